@@ -16,6 +16,8 @@ bytes it loses).
                                                    # full scale, each against the clean run of its seed
                                                    # and noise
     scripts/fault_matrix.py --noise-loss --row cv/drop:0.0005/25%/801   # chosen noise x loss rows
+    scripts/fault_matrix.py --noise-loss -f lose:10%,lose:50%,lose:90% --noise 0,1%,10%,25% -s 1301-1302
+                                                   # one byte lost at 10, 50 and 90 % of the data
     scripts/fault_matrix.py --program old/qev --sim old/qev-sim ...    # the binaries of another build
     scripts/fault_matrix.py --row cv/drop:0.0005/101 --row imp/garble:0.001/103   # chosen rows only
     scripts/fault_matrix.py --clean --row cv/25%/701 --row ca/overload/702       # chosen clean rows
@@ -27,6 +29,12 @@ saying why (no message box other than the save's "No data available."); a row th
 points names the first of them (counted from 1). Noise is given in amperes or in per cent of the
 converter's full scale, which is 10 times the sensitivity the macros set. The line's longest
 silence is the time from a byte of the simulator to its next byte or to the program's end.
+The simulator says where it lost each byte (qev-sim --verbose): a run that lost bytes and failed is
+counted by the points it kept (those before the first that differs from the clean run's) against
+those that came whole before its first lost byte (placed on the traced clean run, below); a run that
+lost one byte (lose:P%, the byte at P per cent of the clean run's data bytes) and kept fewer than
+all but max(10 %, 24) of them went wrong (KEPT TOO FEW). Every clean twin must itself succeed: one
+that failed or said a link fault went wrong (CLEAN TWIN FAILED).
 A stall is no loss: a stall run that kept fewer points than had come whole before it went wrong
 (LOST WHOLE POINTS; the clean run is traced with strace to place each point's bytes on the line,
 for the techniques whose stream sends a point at a time, and for the others after the last byte
@@ -173,7 +181,12 @@ END_SLACK = 0.5
 # N bytes ("stall:N"); a bare "stall" or "hangup" strikes at a place drawn from the seed among
 # the bytes of the clean run.
 FAULTS = ["drop:0.0005", "drop:0.002", "garble:0.001", "garble:0.01", "stall", "hangup"]
-FAULT_FORM = re.compile(r"(drop|garble):[0-9.e-]+|(stall|hangup)(:[0-9]+)?")
+FAULT_FORM = re.compile(r"(drop|garble):[0-9.e-]+|(stall|hangup)(:[0-9]+)?|lose:[0-9.]+%")
+# The simulator's word for a byte it lost (--verbose): its count among the bytes sent before it.
+LOST_BYTE = re.compile(r"^qev-sim: byte (\d+) lost$", re.M)
+# A run that lost one byte keeps all but this share of the points that came whole before it, or
+# all but this many, whichever is more.
+KEEP_SHARE, KEEP_FEWEST = 0.1, 24
 # Log lines that are no run message: the save's own complaint and the macro's end.
 NOT_A_MESSAGE = re.compile(r"^\[(Error|Warning)\] No data available\.|^\[Macro\]")
 LINK_FAULT = re.compile(r"Link failed|lost|garbled|lining up|nobody asked for", re.I)
@@ -228,11 +241,13 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
     else:
         home = tempfile.mkdtemp(prefix="qev-matrix-")
     trace_path = os.path.join(home, "trace")
+    sim = sim_pid = None
     try:
         command = [args.sim or os.path.join(args.bin, "qev-sim"), "--speed", str(args.speed)] + sim_options
         if trace:
             command = ["strace", "-o", trace_path, "-ttt", "-e", "trace=read,write", "-xx"] + command
-        sim = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        sim_log = open(os.path.join(home, "sim.log"), "wb")
+        sim = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=sim_log)
         tty = sim.stdout.readline().decode().strip()
         # Under strace the simulator is strace's child: its own count of written bytes is the line's.
         sim_pid = (child_of(sim.pid) or sim.pid) if trace else sim.pid
@@ -291,6 +306,9 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
         except subprocess.TimeoutExpired:
             sim.kill()
             sim.wait()
+        sim_log.close()
+        with open(os.path.join(home, "sim.log"), "rb") as f:
+            lost = lost_bytes(f.read().decode("utf-8", "replace"))
         with open(log_path, "rb") as f:
             log_text = f.read().decode("utf-8", "replace")
         rows = []
@@ -302,8 +320,16 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
         if bursts is not None:
             sent = bursts["sent"]
         return {"code": code, "rows": rows, "log": log_text, "silence": longest, "sent": sent, "ended": ended,
-                "bursts": bursts}
+                "bursts": bursts, "lost": lost}
     finally:
+        # A run cut short (the program could not be started) leaves no simulator behind.
+        if sim is not None and sim.poll() is None:
+            for pid in {sim_pid or sim.pid, sim.pid}:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            sim.wait()
         if not args.keep:
             shutil.rmtree(home, ignore_errors=True)
 
@@ -315,9 +341,9 @@ HANDSHAKE = (0xA5, 0x4B)
 def line_trace(path):
     """The simulator's side of the line from an strace of its reads and writes (-ttt: each line
     begins with its time): the bytes it sent ("sent"), the data bursts ("data": the count of bytes
-    sent when each ended) and the instrument's longest time between readings ("interval", s; None
-    without times or data). A burst is what it writes between two reads; data is what follows a
-    command that starts a stream."""
+    sent when each ended; "start": the count before the first), and the instrument's longest time
+    between readings ("interval", s; None without times or data). A burst is what it writes between
+    two reads; data is what follows a command that starts a stream."""
     events = []
     fd = None
     with open(path, errors="replace") as f:
@@ -344,7 +370,7 @@ def line_trace(path):
     # time from a stream's last burst to the program's next command, and so from one stream to the
     # next (the impedance techniques start one at each frequency, and compute between), is the
     # program's own and is left out: the bound stays the instrument's silence, not a looser one.
-    heard, last_write, interval = None, None, None
+    heard, last_write, interval, start = None, None, None, None
     for kind, value, when in events:
         if kind == "r":
             if in_burst and streaming:
@@ -363,6 +389,8 @@ def line_trace(path):
                 streaming = (command[0] | command[1] << 8) in STREAM_CODES
                 last_write = heard
             command = b""
+        if streaming and value > 0 and start is None:
+            start = sent
         if streaming and value > 0 and when is not None:
             if last_write is not None:
                 interval = max(interval or 0.0, when - last_write)
@@ -371,19 +399,68 @@ def line_trace(path):
         in_burst = value > 0
     if in_burst and streaming:
         data.append(sent)
-    return {"sent": sent, "data": data, "interval": interval if data else None}
+    return {"sent": sent, "data": data, "start": start, "interval": interval if data else None}
 
 
-def whole_points(tech, bursts, points, at):
-    """How many of the clean run's `points` came whole in its first `at` bytes (None: not known)."""
-    if not bursts or not bursts["data"] or not points:
+def point_ends(tech, bursts, points, data_only=False):
+    """Where each of the clean run's `points` ends among the bytes sent (line_trace): for the
+    techniques whose stream sends a point a burst, each of the same size; else None. With
+    `data_only`, the bytes of a point's data (a point the run computes later, from more than its
+    own bytes, may not be whole then): also where there are as many bursts as points, or as many
+    data bytes for every point (several points a burst)."""
+    data = bursts["data"] if bursts else None
+    if not data or not points:
         return None
-    data = bursts["data"]
     if tech in BURST_POINTS and len(data) >= points:
         ends = data[:points]
         if len({b - a for a, b in zip(ends, ends[1:])}) <= 1:
-            return bisect.bisect_right(ends, at)
-    return points if at >= data[-1] else None
+            return ends
+    if not data_only:
+        return None
+    if len(data) == points:
+        return data
+    start = bursts.get("start")
+    size = (data[-1] - start) // points if start is not None else 0
+    if size > 0 and start + size * points == data[-1] and all((end - start) % size == 0 for end in data):
+        return [start + size * (k + 1) for k in range(points)]
+    return None
+
+
+def whole_points(tech, bursts, points, at, data_only=False):
+    """How many of the clean run's `points` came whole in its first `at` bytes (None: not known;
+    `data_only`: of the points' data, point_ends)."""
+    if not bursts or not bursts["data"] or not points:
+        return None
+    ends = point_ends(tech, bursts, points, data_only)
+    if ends:
+        return bisect.bisect_right(ends, at)
+    return points if at >= bursts["data"][-1] else None
+
+
+def lose_at(tech, bursts, points, share, sent):
+    """The byte lost at `share` (0-1) of the clean run's data: of the bytes of its points where they
+    are placed (point_ends), else of its data bursts, else of all `sent`."""
+    if bursts and bursts["data"] and bursts.get("start") is not None:
+        ends = point_ends(tech, bursts, points, True)
+        start, end = bursts["start"], (ends or bursts["data"])[-1]
+        return start + int(share * (end - start))
+    return int(share * (sent or 0))
+
+
+def lost_bytes(log):
+    """The bytes the simulator said it lost (--verbose), by their count among the bytes sent before them."""
+    return [int(m.group(1)) for m in LOST_BYTE.finditer(log)]
+
+
+def kept_sound(rows, differing):
+    """The points a run kept before the first that differs from the clean run's (differing_rows)."""
+    return differing[0] if differing else len(rows)
+
+
+def kept_too_few(kept, whole):
+    """A run that lost one byte kept fewer than all but max(KEEP_SHARE, KEEP_FEWEST) of the `whole`
+    points that came before it."""
+    return whole - min(kept, whole) > max(KEEP_SHARE * whole, KEEP_FEWEST)
 
 
 NUMBER = re.compile(r"^[-+.]?\d")
@@ -590,7 +667,7 @@ def clean_table(args, pool, keys, say):
 
 def new_counts():
     return dict(runs=0, wrong_ok=0, wrong_failed=0, silent=0, failed=0, short_ok=0, hang=0, lost=0, late=0,
-                alarms=0, wrong=0, compared=0, placed=0, timed=0)
+                alarms=0, wrong=0, compared=0, placed=0, timed=0, losses=0, kept=0, whole=0, few=0, twin=0)
 
 
 def summary_table(summary, columns, group, heads=("technique", "fault")):
@@ -608,6 +685,27 @@ def summary_table(summary, columns, group, heads=("technique", "fault")):
         counts = [columns[name](c) for name in columns]
         lines.append("| " + " | ".join(cells) + f" | {c['runs']} | "
                      + " | ".join("-" if v is None else str(v) for v in counts) + " |")
+    return lines
+
+
+def kept_table(stats):
+    """The lines of a Markdown table of the points kept against those that came whole (new_counts),
+    a row per technique and a column per noise level (a row's key is (technique, fault, level)),
+    summed over the faults: "kept/whole", with the runs that kept too few; - where none was placed."""
+    techs = list(dict.fromkeys(k[0] for k in stats))
+    levels = list(dict.fromkeys(k[2] for k in stats))
+    lines = ["| technique | " + " | ".join(f"noise {n}" for n in levels) + " |", "|---|" + "--:|" * len(levels)]
+    for t in techs:
+        cells = []
+        for n in levels:
+            c = new_counts()
+            for k, v in stats.items():
+                if k[0] == t and k[2] == n:
+                    for key in c:
+                        c[key] += v[key]
+            cells.append(f"{c['kept']}/{c['whole']}" + (f" ({c['few']} too few)" if c["few"] else "")
+                         if c["losses"] else "-")
+        lines.append(f"| {t} | " + " | ".join(cells) + " |")
     return lines
 
 
@@ -653,7 +751,11 @@ def fault_run(args, key, clean):
     tech, fault, level, seed = key
     kind, _, value = fault.partition(":")
     at = None
-    if kind in ("stall", "hangup"):
+    if kind == "lose":
+        c = clean.result()
+        value = str(lose_at(tech, c["bursts"], len(c["rows"]), float(value[:-1]) / 100, c["sent"]))
+        option = ["--lose-after-bytes", value, "--verbose"]
+    elif kind in ("stall", "hangup"):
         if not value:
             # Every clean run is handed to the pool before any faulted one: it is running or done.
             value = str(strike_at(tech, kind, seed, clean.result()["sent"]))
@@ -664,9 +766,9 @@ def fault_run(args, key, clean):
             option += ["--stall-after-command", str(START_CODE[tech])]
             at = None
     else:
-        option = ["--" + kind, value]
+        option = ["--" + kind, value, "--verbose"]
     r = run_once(args, tech, clean_options(level, seed) + option, clean_level(level)[1])
-    r["fault"] = kind + ":" + value
+    r["fault"] = fault if kind == "lose" else kind + ":" + value
     r["at"] = at
     return r
 
@@ -675,7 +777,9 @@ def fault_run(args, key, clean):
 # technique (a row's key is (technique, fault, level)).
 NOISE_LOSS_COLUMNS = {"failed": lambda c: c["failed"], "wrong kept, exit 0": lambda c: c["wrong_ok"],
                       "failed, kept wrong": lambda c: c["wrong_failed"], "no message": lambda c: c["silent"],
-                      "hung": lambda c: c["hang"]}
+                      "hung": lambda c: c["hang"],
+                      "kept of whole": lambda c: f"{c['kept']}/{c['whole']}" if c["losses"] else None,
+                      "kept too few": lambda c: c["few"], "clean twin failed": lambda c: c["twin"]}
 NOISE_LOSS_BY_TECHNIQUE = (("technique",), lambda k: (k[0],))
 NOISE_LOSS_BY_LEVEL = (("noise", "fault"), lambda k: (k[2], k[1]))
 
@@ -684,7 +788,8 @@ def fault_table(args, pool, keys, say):
     # The clean runs of techniques that stall are traced (when strace is there): where each point's
     # bytes end on the line, to know which points came whole before a stall.
     trace = shutil.which("strace") is not None
-    stalled = {k[0] for k in keys if k[1].startswith("stall")}
+    # (and of those that lose bytes: which points came whole before the first lost byte)
+    stalled = {k[0] for k in keys if k[1].startswith(("stall", "drop", "lose"))}
     # The clean twin of each technique, level and seed.
     clean = {}
     for t, _, level, s in keys:
@@ -697,6 +802,7 @@ def fault_table(args, pool, keys, say):
     noisy = args.noise_loss
     stats = {}  # (tech, fault, level) -> counts
     worst = (0.0, None)
+    twins_failed = set()
     for k in keys:
         c = clean[(k[0], k[2], k[3])].result()
         r = runs[k].result()
@@ -733,6 +839,24 @@ def fault_table(args, pool, keys, say):
             row["alarms"] += 1
             verdicts.append(f"FALSE ALARM (the fault at byte {r['at']} never came, {r['sent']} bytes sent)")
         notes = ""
+        # The points kept against those that came whole before the first lost byte.
+        first_lost = min(r["lost"]) if r["lost"] else None
+        whole = whole_points(k[0], c["bursts"], len(c["rows"]), first_lost, True) if first_lost is not None else None
+        if failed and whole is not None:
+            kept = kept_sound(r["rows"], differing)
+            row["losses"] += 1
+            row["kept"] += min(kept, whole)
+            row["whole"] += whole
+            notes += f" kept {kept} of {whole} whole before byte {first_lost}"
+            if k[1].startswith("lose") and kept_too_few(kept, whole):
+                row["few"] += 1
+                verdicts.append(f"KEPT TOO FEW ({kept} of the {whole} points that came whole before byte {first_lost})")
+        twin_said = [l for l in messages(c["log"]) if LINK_FAULT.search(l)]
+        if c["code"] != 0 or twin_said:
+            if (k[0], k[2], k[3]) not in twins_failed:
+                twins_failed.add((k[0], k[2], k[3]))
+                row["twin"] += 1
+            verdicts.append(f"CLEAN TWIN FAILED (exit {c['code']}" + (": " + twin_said[0] if twin_said else "") + ")")
         if k[1].startswith("stall") and struck:
             whole = whole_points(k[0], c["bursts"], len(c["rows"]), r["at"]) if r["at"] is not None else None
             if whole is not None:
@@ -762,25 +886,31 @@ def fault_table(args, pool, keys, say):
           + f", --speed {args.speed:g})")
     head = f"{'technique':10}{'fault':14}" + (f"{'noise':>6}" if noisy else "") \
         + f"{'runs':>5}{'failed':>7}{'wrong,exit 0':>13}{'failed,kept wrong':>18}" \
-          f"{'no message':>11}{'short,exit 0':>13}{'hung':>5}{'lost whole':>11}{'late':>5}{'false':>6}"
+          f"{'no message':>11}{'short,exit 0':>13}{'hung':>5}{'lost whole':>11}{'late':>5}{'false':>6}" \
+          f"{'kept/whole':>14}{'too few':>8}{'twin':>5}"
     print(head)
     sums = new_counts()
     for (t, f, level), row in stats.items():
         print(f"{t:10}{f:14}" + (f"{level:>6}" if noisy else "")
               + f"{row['runs']:>5}{row['failed']:>7}{row['wrong_ok']:>13}{row['wrong_failed']:>18}"
               f"{row['silent']:>11}{row['short_ok']:>13}{row['hang']:>5}{row['lost']:>11}{row['late']:>5}"
-              f"{row['alarms']:>6}")
+              f"{row['alarms']:>6}{(str(row['kept']) + '/' + str(row['whole'])) if row['losses'] else '-':>14}"
+              f"{row['few']:>8}{row['twin']:>5}")
         for key in sums:
             sums[key] += row[key]
     print(f"{'all':{30 if noisy else 24}}{sums['runs']:>5}{sums['failed']:>7}{sums['wrong_ok']:>13}"
           f"{sums['wrong_failed']:>18}{sums['silent']:>11}{sums['short_ok']:>13}{sums['hang']:>5}{sums['lost']:>11}"
-          f"{sums['late']:>5}{sums['alarms']:>6}")
+          f"{sums['late']:>5}{sums['alarms']:>6}{str(sums['kept']) + '/' + str(sums['whole']):>14}{sums['few']:>8}"
+          f"{sums['twin']:>5}")
     if worst[1]:
         print(f"slowest end after the last byte (the line's longest silence): {worst[0]:.1f} s "
               f"({worst[1][0]} {worst[1][1]}" + (f" noise {worst[1][2]}" if noisy else "") + f" seed {worst[1][3]})")
     if noisy:
         for heads, group in (NOISE_LOSS_BY_TECHNIQUE, NOISE_LOSS_BY_LEVEL):
             print("\n" + "\n".join(summary_table(stats, NOISE_LOSS_COLUMNS, group, heads)))
+        print("\nPoints kept by the failed runs that lost bytes, of those that came whole before the first lost "
+              "byte (kept too few: of a run that lost one byte, fewer than all but max(10 %, 24)):")
+        print("\n".join(kept_table(stats)))
     else:
         print("\n" + "\n".join(summary_table(stats, {"kept wrong": lambda c: c["wrong_ok"] + c["wrong_failed"],
                                                     "lost whole": lambda c: c["lost"] if c["placed"] else None,
@@ -788,7 +918,7 @@ def fault_table(args, pool, keys, say):
                                                     "false alarms": lambda c: c["alarms"]},
                                             lambda k: (k[0], k[1].partition(":")[0]))))
     bad = sums["wrong_ok"] + sums["wrong_failed"] + sums["silent"] + sums["hang"] + sums["lost"] + sums["late"] \
-        + sums["alarms"]
+        + sums["alarms"] + sums["few"] + sums["twin"]
     return 1 if args.check and bad else 0
 
 

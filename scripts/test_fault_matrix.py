@@ -99,10 +99,26 @@ def main():
     line, bare = trace_of(TRACE), trace_of(untimed)
     expect("bytes sent", line["sent"], 13)
     expect("data bursts", line["data"], [5, 7, 9, 13])
+    expect("first byte of data", line["start"], 3)
     # The longest silence inside a stream: from the start command to the first reading, not the
     # stop's answer nor the program's time between the streams.
     expect("reading interval", round(line["interval"], 6), 0.5)
     expect("untimed trace", (bare["sent"], bare["data"], bare["interval"]), (13, [5, 7, 9, 13], None))
+    # One byte lost at a share of the data: of the points' bytes where a burst is a point (3 to 7 for
+    # two points of cv), else of every burst of data (3 to 13), else of the bytes sent.
+    for tech, points, share, want in [("cv", 2, 0.5, 5), ("cv", 2, 0.9, 6), ("ftacv", 2, 0.5, 8), ("cv", 2, 0.0, 3)]:
+        expect(f"{tech} byte lost at {share}", fm.lose_at(tech, line, points, share, 13), want)
+    expect("byte lost without a trace", fm.lose_at("cv", None, 2, 0.5, 13), 6)
+    # The simulator's words for the bytes it lost.
+    expect("lost bytes", fm.lost_bytes("/dev/pts/3\nqev-sim: byte 1964 lost\nqev-sim: byte 2001 lost\nother\n"),
+           [1964, 2001])
+    # The points kept before the first that differs, against those that came whole: all but
+    # max(10 %, 24) of them.
+    expect("kept, none differs", fm.kept_sound([[0.0]] * 5, []), 5)
+    expect("kept before the first that differs", fm.kept_sound([[0.0]] * 5, [3, 4]), 3)
+    for kept, whole, want in [(876, 900, False), (810, 900, False), (809, 900, True), (0, 24, False),
+                              (75, 100, True), (76, 100, False), (1000, 900, False)]:
+        expect(f"too few, {kept} of {whole}", fm.kept_too_few(kept, whole), want)
     # The measured interval where it is the longer one, else the technique's own.
     expect("interval of the trace", fm.reading_interval("cv", line), line["interval"])
     expect("interval of the technique", fm.reading_interval("imp", line), fm.READING_INTERVAL["imp"])
@@ -113,6 +129,14 @@ def main():
     for tech, at, want in [("cv", 4, 0), ("cv", 6, 1), ("cv", 7, 2), ("cv", 10, 2), ("ftacv", 9, None),
                            ("ftacv", 13, 2)]:
         expect(f"{tech} whole after {at} bytes", fm.whole_points(tech, line, 2, at), want)
+    # Of the points' data only: as many bursts as points (of any size); as many bytes a point (five
+    # points of two bytes each, 3 to 13); neither. (Not so for a stall: such a point may be computed
+    # later, from more than its own bytes.)
+    for tech, points, at, want in [("ftacv", 4, 8, 2), ("ftacv", 4, 9, 3), ("ftacv", 5, 8, 2), ("ftacv", 5, 12, 4),
+                                   ("ftacv", 3, 12, None)]:
+        expect(f"{tech} of {points} points whole after {at} bytes", fm.whole_points(tech, line, points, at, True),
+               want)
+    expect("ftacv of 4 points whole after 8 bytes, not of its data", fm.whole_points("ftacv", line, 4, 8), None)
     for interval, min_wait, log, bound, inside, outside in BOUNDS:
         case = f"{interval} s, {min_wait} ms, {log[-40:]!r}"
         expect(f"bound of {case}", round(fm.stall_bound(interval, min_wait, log), 6), bound)
@@ -140,16 +164,24 @@ def main():
                         (("cv", "drop:0.002", "25%"), dict(runs=6, failed=4, wrong_ok=1, wrong_failed=1)),
                         (("lsv", "drop:0.002", "25%"), dict(runs=6, failed=6, silent=1, hang=1))]:
         stats[key] = dict(fm.new_counts(), **counts)
+    stats[("cv", "lose:90%", "25%")] = dict(fm.new_counts(), runs=2, failed=2, losses=2, kept=1700, whole=1800, few=1,
+                                            twin=1)
     expect("summary per technique", fm.summary_table(stats, fm.NOISE_LOSS_COLUMNS, fm.NOISE_LOSS_BY_TECHNIQUE[1],
                                                      fm.NOISE_LOSS_BY_TECHNIQUE[0]),
-           ["| technique | runs | failed | wrong kept, exit 0 | failed, kept wrong | no message | hung |",
-            "|---|--:|--:|--:|--:|--:|--:|",
-            "| cv | 12 | 9 | 1 | 1 | 0 | 0 |",
-            "| lsv | 6 | 6 | 0 | 0 | 1 | 1 |"])
+           ["| technique | runs | failed | wrong kept, exit 0 | failed, kept wrong | no message | hung | kept of whole | "
+            "kept too few | clean twin failed |",
+            "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|",
+            "| cv | 14 | 11 | 1 | 1 | 0 | 0 | 1700/1800 | 1 | 1 |",
+            "| lsv | 6 | 6 | 0 | 0 | 1 | 1 | - | 0 | 0 |"])
     expect("summary per level", fm.summary_table(stats, fm.NOISE_LOSS_COLUMNS, fm.NOISE_LOSS_BY_LEVEL[1],
                                                  fm.NOISE_LOSS_BY_LEVEL[0])[2:],
-           ["| 0 | drop:0.0005 | 6 | 5 | 0 | 0 | 0 | 0 |",
-            "| 25% | drop:0.002 | 12 | 10 | 1 | 1 | 1 | 1 |"])
+           ["| 0 | drop:0.0005 | 6 | 5 | 0 | 0 | 0 | 0 | - | 0 | 0 |",
+            "| 25% | drop:0.002 | 12 | 10 | 1 | 1 | 1 | 1 | - | 0 | 0 |",
+            "| 25% | lose:90% | 2 | 2 | 0 | 0 | 0 | 0 | 1700/1800 | 1 | 1 |"])
+    # The points kept per technique and noise level, summed over the faults.
+    expect("kept per technique and level", fm.kept_table(stats),
+           ["| technique | noise 0 | noise 25% |", "|---|--:|--:|", "| cv | - | 1700/1800 (1 too few) |",
+            "| lsv | - | - |"])
     for f in failures:
         print("fault matrix:", f)
     if not failures:

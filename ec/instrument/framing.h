@@ -38,6 +38,9 @@
 // in order since.
 // A noisy signal moves its high bytes by many codes a reading and is never clearly smoother one
 // way: there a second test weighs the bytes' own evidence, growing with every reading (ByteOrder).
+// Such a value (Rough: its last byte moves at a zero sum more than seldom) climbs and stands apart
+// by chance, and a rough start is no evidence of a loss: its sums, spikes and readings in order
+// place nothing, the bytes' evidence alone does.
 // Where the bytes cannot tell either (noise near uniform over the range, a converter held at its
 // rail, losses that add up to whole readings), the stream's byte count decides.
 //
@@ -57,7 +60,21 @@
 // by chance at a rate of about e^(-t h), t the largest with mean e^(t X) at most 1 (1 for a true
 // likelihood ratio; less where the histograms learnt are not the whole truth): t is measured on
 // the readings that lined up. The claim's place is the earliest reading from which the ratio since
-// then lies within kConfidence of its best, so that it lies at or before the loss.
+// then lies within a margin of its best, so that it lies at or before the loss: the margin by
+// which the sum over moved readings, rising by their mean ratio with its spread, dips below where
+// the move began by chance about once in e^kChance (Margin).
+//
+// Two losses that add up to whole readings put the framing right again and leave every reading
+// after them late; a stretch between them too short for the bytes to show hides them. So the
+// bytes' evidence places a loss for the cut, on a rough signal where nothing else can
+// (LinedUpBefore), only where it is known to be the one move of the stream: the stream's end fell
+// one byte short (the tail after a stop, or a count the instrument ended early), or a reading the
+// converter cannot give ended it while every misframed reading tells plainly; after a claim the
+// readings framed back by it (Again) show no second move; and what was learnt is the stream's own
+// from its start (a loss among its first readings, before its bytes were learnt, is learnt as in
+// place): the lowest place changes more than the highest, and the first readings, weighed again
+// by what was learnt since, show no move (StartRatio, StartDoubt). Elsewhere the cut goes to where
+// the readings are known to line up by other means, the stream's start on a rough signal.
 class ByteOrder {
  public:
   static constexpr int kMaxBytes = 8;
@@ -68,11 +85,15 @@ class ByteOrder {
   // The bound of the sum (nats) that claims a move: the odds against a chance rise (e^kChance) and
   // the bound's most.
   static constexpr double kChance = 12, kMost = 40;
+  // The odds against a chance rise (e^kDoubtChance) of a sum that raises a doubt: a stretch of
+  // readings whose bytes moved and were put right again by a second loss, too short to claim.
+  static constexpr double kDoubtChance = 5;
   // The rates t tried, in steps of kRateStep up to 1.
   static constexpr int kRates = 8;
   static constexpr double kRateStep = 1.0 / kRates;
-  // How far below its best a reading may lie and still be where the move began.
-  static constexpr double kConfidence = 5;
+  // How far below its lowest the ratio summed may lie where the move began: the margin, at least
+  // kConfidence, at most kMostConfidence.
+  static constexpr double kConfidence = 5, kMostConfidence = 30;
   // Taken off each reading's ratio, and the most one reading may add or take: places that cannot be
   // told apart drift down, and no single reading (a step, a spike) decides.
   static constexpr double kDrift = 0.1;
@@ -84,21 +105,54 @@ class ByteOrder {
   // means of e^(t X) then keep this share of what they were.
   static constexpr double kLearnBelow = 7.5;
   static constexpr double kKeepRatio = 1 - 1.0 / 256;
+  // What a reading moved is expected to add beyond the drift (nats): less than kTells, a move goes
+  // on unclaimed and nothing is placed by the bytes; kPlain or more (at every shift), every
+  // misframed reading tells plainly.
+  static constexpr double kTells = 0.7, kPlain = 3;
+  // A reading moved that fits what was learnt worse than kFit spreads below the mean fit of the
+  // readings in place adds nothing for the move (once kFitAfter of a full count was taken).
+  static constexpr double kFit = 3, kFitAfter = 0.1;
+  // The first readings are kept to be weighed again by what was learnt since.
+  static constexpr int kStart = 256;
+  // The lowest place of a value whose bytes were learnt lining up changes by this many octaves
+  // more than the highest, on the mean (a moving signal moves its low byte most).
+  static constexpr double kLearntOrder = 0.2;
   void Begin(int bytes, int lanes);
   // The next whole reading of the stream (of lane reading % lanes).
   void Take(const std::uint8_t* reading, std::int64_t index);
   // The first reading that may be framed from the wrong bytes once a move was claimed; -1 before.
   std::int64_t ClaimedFrom() const { return claimedFrom_; }
+  // The places the claimed move moved the bytes (0: none).
+  int ClaimedShift() const { return claimedShift_; }
   // Where the bytes' evidence for a move that stands now began: the earliest of the sums above
   // zero, placed as a claim is; -1 where none stands.
   std::int64_t RisingFrom() const;
+  // Where the first sum that passed the doubt's bound began, or the claimed move; -1: none.
+  std::int64_t DoubtFrom() const;
+  // Where the sum of the first readings, weighed again by what was learnt since, passes the doubt's
+  // bound; -1: nowhere. (A loss among them, before the bytes were learnt, may have been learnt as
+  // in place.)
+  std::int64_t StartDoubt() const;
+  // The earliest reading at which the one move of the stream can have begun, by the bytes'
+  // evidence (placed as a claim is): before it, the readings line up. It is the stream's start
+  // (nothing placed) unless the move is known to be the only one: the stream's end fell
+  // `shortBy` = 1 byte short (-1: not known), or ended at a value the converter cannot give
+  // (`outOfRange`) while every move tells plainly; what was learnt is the stream's own from its
+  // start; the readings framed back after a claim (`after`, Again) show no second move.
+  std::int64_t LinedUpBefore(int shortBy, bool outOfRange, const ByteOrder& after) const;
+  // Every move tells plainly (kPlain).
+  bool Plain() const;
+  // What was learnt, to follow the readings after the claimed move framed back by it.
+  ByteOrder Again() const;
+  // A move was claimed, or doubted.
+  bool MovedAgain() const { return claimedFrom_ >= 0 || doubtFrom_ >= 0; }
 
  private:
-  // The earliest reading of the lowest sums within kConfidence of the lowest (the sum's record lows).
+  // The record lows of the ratio summed, within kMostConfidence of the lowest.
   static constexpr int kLows = 128;
   struct Shift {
     double sum = 0;                       // the CUSUM, floored at zero
-    double total = 0;                     // the ratio summed since the stream began
+    double total = 0;                     // the ratio summed since the stream began, without the drift
     double ratio = 0;                     // the last reading's
     std::array<double, kRates> growth{};  // the mean of e^(t X) at each rate while the readings lined up
     std::int64_t zeroAt = 0;
@@ -113,18 +167,62 @@ class ByteOrder {
     double counted = 0;
     // The log-likelihood of a change of this size to this level.
     double LogLikelihood(int sizeOf, int levelOf) const;
+    // The log-likelihood of a change of this size, and of this level.
+    double OfSize(int sizeOf) const;
+    double OfLevel(int levelOf) const;
+  };
+  // How the readings in place fit what was learnt: the mean and mean square of their log-likelihood,
+  // and the share of a full count they were taken over (each keeps kKeepRatio of what was).
+  struct Fit {
+    double mean = 0, square = 0, counted = 0;
+    void Add(double likelihood);
+    // The least a reading fits that still fits as well (kFit spreads below the mean).
+    double Least() const;
   };
   struct Lane {
     std::array<std::uint8_t, kMaxBytes> prev{};
     bool seen = false;
     std::array<Place, kMaxBytes> place{};
   };
-  // Where a claim of this shift's sum now would place the move.
-  std::int64_t Placed(const Shift& s) const;
+  // One of the first readings: each place's size of change and level.
+  struct Seen {
+    std::array<std::uint8_t, kMaxBytes> size{}, level{};
+    int lane = 0;
+    std::int64_t index = 0;
+  };
+  // The largest rate measured to hold for the shift's sum.
+  static double Rate(const Shift& s);
+  // Where a claim of the sum of shift o now would place the move: the earliest record low within
+  // the margin of the lowest, or its last zero.
+  std::int64_t Placed(int o) const;
+  // The mean and the variance of the ratio a reading moved o places adds, by what was learnt (a
+  // place's change and its level taken apart, as the ratio takes them).
+  void Moments(int o, double* mean, double* variance) const;
+  // The ratio a reading moved o places is expected to add, at most kMostOfOne.
+  double Telling(int o) const;
+  // How far below its lowest the ratio summed may lie where a move of o places began.
+  double Margin(int o) const;
+  // The ratio of a reading of the first moved o places, by what was learnt (of its changes alone,
+  // or with its levels).
+  double RatioOf(const Seen& r, int o, bool levels) const;
+  // The lowest place of every value changes by a code or less a reading, on the mean.
+  bool Quiet() const;
+  // The least, over the values, of the mean size of the lowest place's change less the highest's.
+  double LearntOrder() const;
+  // The highest the ratio of the first readings moved o places rose, summed from the start.
+  double StartRatio(int o) const;
+  // What was learnt is the stream's own from its start (kLearntOrder, StartRatio).
+  bool LearntFromTheStart() const;
   int bytes_ = 0, lanes_ = 1;
   std::array<Lane, kMaxLanes> lane_{};
   std::array<Shift, kMaxBytes> shift_{};
-  std::int64_t claimedFrom_ = -1;
+  std::array<Seen, kStart> start_{};
+  int starts_ = 0;
+  std::int64_t claimedFrom_ = -1, doubtFrom_ = -1;
+  int claimedShift_ = 0;
+  // The log-likelihood of the readings in place while they lined up, of their changes and levels
+  // and of their changes alone.
+  std::array<Fit, 2> fit_{};
 };
 
 class ReadingFraming {
@@ -165,23 +263,31 @@ class ReadingFraming {
   // The first reading (0-based) that may be framed from the wrong bytes; -1 when none was found.
   std::int64_t FirstMisframed() const { return misframedAt_; }
   // The first reading (0-based) that may be framed from the wrong bytes once bytes are known to
-  // be lost; never after FirstMisframed; -1 when no sum passed kDoubt.
-  std::int64_t FirstDoubtful() const { return doubtfulAt_; }
-  // The first reading (0-based) that may be framed from the wrong bytes at all: where any value's
-  // sum first left zero (backed off as FirstDoubtful is), or a single reading whose last byte
-  // stood apart from both its neighbours' while they agreed; never after FirstDoubtful; -1 when none
-  // did. Losses that add up to whole readings leave no count short and put the framing right
-  // again, often after a stretch too short to reach kDoubt: once bytes are known to be lost, any
-  // such stretch may hold them.
-  // The bytes' evidence for a move that stands now (ByteOrder) counts too.
+  // be lost: where a smooth value's sum first passed kDoubt, or the bytes' evidence a doubt's
+  // bound (ByteOrder::DoubtFrom; of a rough stream's first readings too, StartDoubt); never after
+  // FirstMisframed; -1 when none did.
+  std::int64_t FirstDoubtful() const;
+  // The first reading (0-based) that may be framed from the wrong bytes at all: where a smooth
+  // value's sum first climbed (backed off as FirstDoubtful is), or a single reading of it whose last
+  // byte stood apart from both its neighbours' while they agreed; where the bytes' evidence for a
+  // move that stands now began; never after FirstDoubtful; -1 when none did. Losses that add up to
+  // whole readings leave no count short and put the framing right again, often after a stretch
+  // too short to reach kDoubt: once bytes are known to be lost, any such stretch may hold them. A
+  // rough value (Rough) climbs and stands apart by chance: that is no evidence of a loss.
   std::int64_t FirstOutOfOrder() const;
   // The first reading (0-based) not known to line up: the stream lines up as far as the last of
-  // two readings in a row of any of its values that were clearly in order, their last byte held
-  // still, while that value's sum stood at zero (backed off two of its readings). A reading out of range shows that
-  // bytes were lost or garbled, but a loss may lie further back, behind readings that still looked like values: those
-  // not known to line up. A quiet stream (readings that hardly change) is known to line up nowhere: 0. -1 without
-  // framing.
-  std::int64_t FirstNotKnownInOrder() const;
+  // two readings in a row of any of its smooth values that were clearly in order, their last byte
+  // held still, while that value's sum stood at zero (backed off two of its readings); and, where
+  // a value is rough or every move tells plainly, as far as the bytes' evidence places the one
+  // move of the stream (ByteOrder::LinedUpBefore: the stream's end fell `shortBy` bytes short, -1
+  // not known; it ended at a reading the converter cannot give, `outOfRange`). A reading out of
+  // range shows that bytes were lost or garbled, but a loss may lie further back, behind readings
+  // that still looked like values: those not known to line up. A quiet stream (readings that
+  // hardly change) is known to line up nowhere but by the bytes' evidence: 0. -1 without framing.
+  std::int64_t FirstNotKnownInOrder(int shortBy = -1, bool outOfRange = false) const;
+  // The bytes' evidence of the same stream read further (its tail after a stop), beside the
+  // readings taken here.
+  void Extend(const ReadingFraming& longer);
 
  private:
   void WholeReading();
@@ -214,13 +320,26 @@ class ReadingFraming {
     // value as lined up before it (-1: none).
     bool splice = false;
     std::int64_t leftZeroAt = -1, splicedAt = -1;
+    // Readings taken at a zero sum, and of them those whose last byte moved (kInOrder or more):
+    // where such readings are not rare (Rough), the value's own readings in order leave zero and
+    // stand apart by chance, and its sum says nothing of the framing.
+    std::int64_t calm = 0, moved = 0;
+    // Where the sum first left zero or a reading stood apart (backed off), and first passed kDoubt.
+    std::int64_t outOfOrderAt = -1, doubtfulAt = -1;
   };
+  // A value whose last byte moved at a zero sum more than kRoughFew times, and more often than once
+  // in kRough readings.
+  static constexpr std::int64_t kRough = 64, kRoughFew = 2;
+  static bool Rough(const Lane& l) { return l.moved > kRoughFew && l.moved * kRough > l.calm; }
+  bool AnyRough() const;
+  // The earliest of a place of each smooth value (-1: none), and of `also` (-1: none).
+  std::int64_t EarliestOfSmooth(std::int64_t Lane::*at, std::int64_t also) const;
   // Scores the reading in cur_ as read against its framings a few bytes earlier.
   void Score(Lane& l) const;
   int bytes_ = 0, pos_ = 0, lanes_ = 1;
   std::int64_t readings_ = 0;
   std::array<std::uint8_t, kMaxBytes> cur_{}, prev_{};
   std::array<Lane, kMaxLanes> lane_{};
-  ByteOrder order_;
-  std::int64_t misframedAt_ = -1, doubtfulAt_ = -1, outOfOrderAt_ = -1;
+  ByteOrder order_, again_;
+  std::int64_t misframedAt_ = -1;
 };

@@ -533,7 +533,7 @@ void CRun::ApplyOutcomeCut() {
   // A value that cannot be seen in a framed stream: the bytes lost may lie further back, behind
   // readings that still looked like values; the readings not known to line up go too.
   if (m_readingBytes > 0 && m_framing.Bytes() > 0 && m_outcome.SeenInData()) {
-    const std::int64_t from = m_framing.FirstNotKnownInOrder();
+    const std::int64_t from = m_framing.FirstNotKnownInOrder(m_streamShortBy, m_streamValueOutOfRange);
     m_outcome.FailData(
         m_outcome.What(), PointOfReading(from),
         platform::Format("the readings are not known to line up from reading %lld", static_cast<long long>(from + 1)));

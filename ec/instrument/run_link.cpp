@@ -296,6 +296,8 @@ void RunLink::BeginReadingStream(int bytes, int readingsPerPoint, int lanes, boo
   m_streamBytes = 0;
   m_readingsPerPoint = readingsPerPoint > 0 ? readingsPerPoint : 1;
   m_streamFirstPoint = firstPoint;
+  m_streamShortBy = -1;
+  m_streamValueOutOfRange = false;
   m_framing.Begin(placeable ? bytes : 0, lanes);
 }
 
@@ -329,6 +331,10 @@ void RunLink::ReadStreamTail() {
     tail += m_port.DiscardInput(10, &RunLink::WaitPumping, seen);
   }
   if (m_answerDue) m_answerDueTick = LastHeardTick() + SilenceLimitMs();
+  m_streamShortBy = static_cast<std::int32_t>((size - (begun + tail) % size) % size);
+  // The readings of the tail tell the framing more: a loss among the last readings taken, or a
+  // second loss after one.
+  m_framing.Extend(framing);
   const std::int64_t placed =
       framing.FirstMisframed() >= 0 && framing.FirstDoubtful() < m_framing.Readings() ? framing.FirstDoubtful() : -1;
   if ((begun + tail) % size != 0) {
@@ -382,6 +388,7 @@ void RunLink::FailSilence(const std::string& what, std::uint32_t boundMs, std::u
   const std::uint32_t t0 = platform::TickCount();
   std::string fault, advice;
   if (LinkAnswers(&fault, &advice, kSilenceChecks)) {
+    m_streamShortBy = static_cast<std::int32_t>((m_readingBytes - m_streamBytes % m_readingBytes) % m_readingBytes);
     FailDataAtReading(
         "the instrument's stream ended before the readings awaited came whole, and the instrument "
         "answered a link check: bytes of its data were lost",
@@ -446,9 +453,11 @@ float RunLink::ReadValueWait2(platform::DrawContext* dc) {
   std::int32_t b0;
   while ((b0 = WaitOneByte(dc, &since)) == -1) {}
   if (b0 == -2) return 0.0f;
-  std::int32_t b1 = m_port.ReadByte();
-  if (ValueCameInPart()) return 0.0f;
+  // Each byte is counted as it comes: a stream that ends inside a reading is short by the bytes
+  // that did not come, which tells a single lost byte.
   TakeReadingByte(static_cast<std::uint8_t>(b0));
+  const std::int32_t b1 = m_port.ReadByte();
+  if (ValueCameInPart()) return 0.0f;
   TakeReadingByte(static_cast<std::uint8_t>(b1));
   return static_cast<float>(b0 + 256 * b1);
 }
@@ -458,13 +467,14 @@ float RunLink::ReadValueWait3(platform::DrawContext* dc) {
   std::int32_t b0;
   while ((b0 = WaitOneByte(dc, &since)) == -1) {}
   if (b0 == -2) return 0.0f;
-  float rest = m_port.ReadLE16();
+  TakeReadingByte(static_cast<std::uint8_t>(b0));  // counted as it comes (see ReadValueWait2)
+  const std::int32_t b1 = m_port.ReadByte();
   if (ValueCameInPart()) return 0.0f;
-  const auto word = static_cast<std::uint32_t>(rest);
-  TakeReadingByte(static_cast<std::uint8_t>(b0));
-  TakeReadingByte(static_cast<std::uint8_t>(word & 0xFF));
-  TakeReadingByte(static_cast<std::uint8_t>(word >> 8));
-  return static_cast<float>(static_cast<long double>(b0) + 256.0L * rest);
+  TakeReadingByte(static_cast<std::uint8_t>(b1));
+  const std::int32_t b2 = m_port.ReadByte();
+  if (ValueCameInPart()) return 0.0f;
+  TakeReadingByte(static_cast<std::uint8_t>(b2));
+  return static_cast<float>(b0 + 256 * b1 + 65536 * b2);
 }
 
 // n little-endian bytes, each waited for while the window stays alive; 0 when the wait failed.
@@ -531,6 +541,7 @@ float RunLink::MeanReading(double sum, double count) {
   // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
   constexpr double kMargin = 0.01 * 65536.0;
   if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
+  m_streamValueOutOfRange = true;
   FailData(
       platform::Format("a reading outside the converter's range (mean %.0f of 0-65535: bytes lost or garbled)", mean),
       RunOutcome::kLastStored);

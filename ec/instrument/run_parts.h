@@ -201,6 +201,12 @@ struct RunLink {
   ReadingFraming m_framing;
   std::int32_t m_readingsPerPoint = 1;
   std::int32_t m_streamFirstPoint = 0;
+  // The bytes the stream's last reading fell short of whole at its end (its tail after a stop,
+  // or where the instrument fell silent before its count): a loss of one byte leaves it one short.
+  // -1 while the stream's end is not known.
+  std::int32_t m_streamShortBy = -1;
+  // A reading of the stream was one the converter cannot give.
+  bool m_streamValueOutOfRange = false;
   // Bytes of the stream taken so far: a Stop honoured inside a reading leaves the rest of that
   // reading on the line, part of a tail that is still whole readings with it.
   std::int64_t m_streamBytes = 0;

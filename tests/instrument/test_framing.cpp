@@ -95,7 +95,9 @@ TEST(FramingTest, ALostByteIsPlacedAtTheReadingThatHeldItAndAGoodStreamHasNone) 
       {"2-byte, lost where nothing changes", Make(2, 1000, 1, 0, still), 801, 290},
       {"2-byte steep sweep", Make(2, 2000, 1, 2, sweep), 1501},
       {"4-byte sums of 200", Make(4, 1000, 200, 3, decay), 2002},
-      {"2-byte quiet drift, lost just before the high byte steps", Make(2, 2000, 1, 0, drift), 1341},
+      // The bytes of a quiet drift tell little a reading: where the move began is placed a
+      // reading or two further back.
+      {"2-byte quiet drift, lost just before the high byte steps", Make(2, 2000, 1, 0, drift), 1341, 666},
       {"2-byte current and auxiliary voltage", lanes(Make(2, 4000, 1, 3, withAux), 2), 3001, 1490},
       {"4-byte sums of a current beside a channel at its rail", lanes(Make(4, 4000, 100, 3, besideRail), 2), 6002},
       {"2-byte two channels sweeping apart", lanes(Make(2, 4000, 1, 2, twoSweeps), 2), 5001},
@@ -230,6 +232,42 @@ TEST(FramingTest, AStretchOfANoisySignalPutRightByASecondLossIsFound) {
     EXPECT_LE(f.FirstMisframed(), held);
     EXPECT_GE(f.FirstMisframed(), held - 30);
     EXPECT_LE(f.FirstDoubtful(), f.FirstMisframed());
+  }
+}
+
+// A noisy signal moves its readings' last byte at every reading: their sums climb and their last
+// bytes stand apart by chance, from its first readings on. That is no evidence of a loss: one byte
+// lost late is placed by the bytes' evidence a few readings before it, where the stream's end falls
+// that one byte short. Where the end does not say so (unknown, or whole readings: two losses, or
+// more), a stretch too short for the bytes to show may lie anywhere before: the cut goes back to
+// the start.
+TEST(FramingTest, ALostByteOnANoisySignalIsPlacedByTheBytesNotAtTheRoughStart) {
+  auto flat = [](int) { return 24000.0; };
+  auto sweep = [](int k) {  // a triangle of 40 counts a reading
+    const int p = k % 1600;
+    return 12000 + 40.0 * (p < 800 ? p : 1600 - p);
+  };
+  struct Case {
+    const char* name;
+    Stream stream;
+    long lost;
+  } cases[] = {
+      {"2-byte noise of 1 % of full scale", Make(2, 2000, 1, 328, flat), 3601},
+      {"2-byte noise of 10 % of full scale", Make(2, 2000, 1, 3277, flat), 3601},
+      {"2-byte sweep with noise of 25 % of full scale", Make(2, 2000, 1, 8192, sweep), 3600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadingFraming f = Frame(c.stream, {c.lost});
+    const std::int64_t held = c.lost / c.stream.bytes;
+    ASSERT_GE(f.FirstMisframed(), 0);
+    for (const std::int64_t at :
+         {f.FirstMisframed(), f.FirstDoubtful(), f.FirstOutOfOrder(), f.FirstNotKnownInOrder(1)}) {
+      EXPECT_LE(at, held);
+      EXPECT_GE(at, held - 30);
+    }
+    EXPECT_EQ(f.FirstNotKnownInOrder(-1), 0);
+    EXPECT_EQ(f.FirstNotKnownInOrder(0), 0);
   }
 }
 

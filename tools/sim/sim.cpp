@@ -95,6 +95,8 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       opt->fifoBytes = static_cast<long>(n);
     } else if (a == "--noise") {
       if (!value(0, 1, &opt->noise)) return false;
+    } else if (a == "--verbose") {
+      opt->verbose = true;
     } else if (a == "--positioner-off") {
       opt->positionerOff = true;
     } else if (a == "--fail-stage") {
@@ -115,7 +117,7 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       *error = "qev-sim: unknown option " + a +
                " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
                " --hangup-after-bytes N, --hangup-after-command C, --lose-after-bytes N, --lose-after-command C,"
-               " --fifo-bytes N, --blank-store, --seed N, --noise A,"
+               " --fifo-bytes N, --blank-store, --seed N, --noise A, --verbose,"
                " --fail-stage N, --positioner-off,"
                " --model N)";
       return false;
@@ -460,8 +462,10 @@ bool Instrument::Send(const std::uint8_t* p, int n) {
                                                      sent_ - loseArmedAt_) != opt_.loseAfterBytes.end();
     ++sent_;
     std::uint8_t b = p[i];
-    if (lost) continue;
-    if (opt_.drop > 0 && uni_(rng_) < opt_.drop) continue;
+    if (lost || (opt_.drop > 0 && uni_(rng_) < opt_.drop)) {
+      if (opt_.verbose) std::fprintf(stderr, "qev-sim: byte %ld lost\n", sent_ - 1);
+      continue;
+    }
     if (opt_.garble > 0 && uni_(rng_) < opt_.garble)
       b = static_cast<std::uint8_t>(b ^ (1 + static_cast<int>(uni_(rng_) * 254)));
     if (opt_.fifoBytes > 0) {

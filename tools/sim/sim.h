@@ -31,6 +31,9 @@ struct Options {
   // the byte that follows each count of loseAfterBytes more bytes sent never reaches the line.
   std::vector<long> loseAfterBytes;
   int loseAfterCommand = -1;
+  // Says each byte lost on the way (drop, loseAfterBytes) on standard error, by its count among the
+  // bytes sent before it: "qev-sim: byte 1964 lost".
+  bool verbose = false;
   // A USB serial adapter without flow control: its FIFO holds this many bytes that the program
   // has not read, and the bytes that come while it is full are lost (0: the terminal holds all,
   // as a line with flow control does).

@@ -1,0 +1,132 @@
+// One byte lost from the stream of a noisy signal: the run says "Link failed." and keeps the
+// points that came whole before it, all but those the bytes' evidence cannot vouch for (at most
+// max(10 %, 24) of them), each the clean run's. A rough start is no evidence of a loss.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "acq_fixture.h"
+#include "base/techname.h"
+#include "instrument/run.h"
+#include "instrument/wire.h"
+
+namespace {
+
+class NoisyLossTest : public AcqTest {
+ protected:
+  struct Loss {
+    const char* what;
+    int start;  // the command that starts the stream: the byte is counted from it
+    void (*load)(CRun&);
+    double noise;   // A (full scale: 1e-4 A at sens 1e-5)
+    unsigned seed;  // of the simulator's noise
+    double share;   // where among the points the one that holds the lost byte lies
+  };
+  static void Cyclic(CRun& r) {
+    Common(r, kTechCv);
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_scanRate = 0.5f;
+    r.m_sampleInterval = 0.001f, r.m_segments = 2;
+  }
+  static void Linear(CRun& r) {
+    Common(r, kTechLsv);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_scanRate = 0.2f, r.m_sampleInterval = 0.0005f, r.m_segments = 1;
+  }
+  static void DifferentialPulse(CRun& r) {
+    Common(r, kTechDpv);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
+    r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f;
+  }
+  static void FourierAcv(CRun& r) {
+    Common(r, kTechFtacv);
+    r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_freq = 20, r.m_amplitude = 0.05f, r.m_segments = 2;
+    r.m_tolerance = 8192, r.m_runTime = 32;
+  }
+  static void Amperometric(CRun& r) {
+    Common(r, kTechIt);
+    r.m_initE = 0.0f, r.m_runTime = 2.0f, r.m_sampleInterval = 0.01f;
+  }
+  // The clean run of the seed and noise, then the same with the one byte lost: the points kept
+  // against those whose bytes all came before it.
+  void KeepsThePointsBefore(const Loss& c) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> clean;
+    long long streamed = 0;
+    int size = 0, perPoint = 0;
+    {
+      Restart();
+      qevsim::Options o{100.0};
+      o.noise = c.noise, o.seed = c.seed;
+      Start(o);
+      CRun r(control_);
+      c.load(r);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      ASSERT_TRUE(host_->boxes.empty()) << host_->LastBoxText() << " " << LinkFaultText();
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+      streamed = r.m_streamBytes, size = r.m_readingBytes, perPoint = r.m_readingsPerPoint;
+    }
+    ASSERT_GT(size, 1);
+    // The second byte of the first reading of the point at the share of the points.
+    const auto point = static_cast<long>(c.share * static_cast<double>(clean.size()));
+    const long at = point * size * perPoint + 1;
+    ASSERT_LT(at, streamed);
+    Restart();
+    qevsim::Options o{100.0};
+    o.noise = c.noise, o.seed = c.seed, o.loseAfterCommand = c.start, o.loseAfterBytes = {at};
+    Start(o);
+    CRun r(control_);
+    c.load(r);
+    r.Run(nullptr);
+    const std::string said = LinkFaultText();
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.") << said;
+    // Nothing from the point that held the lost byte on; all but max(10 %, 24) of those before it.
+    EXPECT_LE(r.m_iNN, point) << said;
+    EXPECT_GE(r.m_iNN, point - std::max<long>(point / 10, 24)) << said;
+    for (std::int32_t k = 0; k < r.m_iNN; ++k) {
+      const float want = clean[static_cast<std::size_t>(k)];
+      ASSERT_NEAR(r.m_y[k], want, 1e-3 * std::fabs(want) + 1e-12) << "point " << k << ": " << said;
+    }
+  }
+};
+
+// The cyclic voltammogram (Init E 0.5 V, High E 0.5 V, Low E 0 V, 0.5 V/s, two segments, 1 mV
+// a point) of seed 1201 with a byte of point 901 of 1000 lost, at noise 0, 1, 10 and 25 % of full
+// scale. Before, the noisy runs kept 2, 3 and none of the 900: the cut followed the first reading
+// whose bytes looked out of order on a rough signal, near its start.
+TEST_F(NoisyLossTest, OneByteLostFromACyclicVoltammogramKeepsThePointsBeforeIt) {
+  for (const double noise : {0.0, 1e-6, 1e-5, 2.5e-5})
+    KeepsThePointsBefore({"cv", wire::kStartSweep, Cyclic, noise, 1201, 0.9});
+}
+
+// Other techniques whose streams place a loss, at 10 % of full scale, the byte at 90 % of the
+// data: the sweep's 4-byte sums (a reading the converter cannot give ends it), the pulses' sums
+// in turn with their base, the amperometric readings a point; the FT A.C. voltammogram's count
+// that ends one byte short. Before: 76 of 450, 3 of 112, none of 180 and none of 7372 kept (the
+// byte that came of the last reading went uncounted, so the count looked whole).
+TEST_F(NoisyLossTest, OneByteLostLateFromANoisyStreamKeepsThePointsBeforeIt) {
+  const Loss cases[] = {{"lsv, 4-byte sums", wire::kStartSweep, Linear, 1e-5, 1301, 0.9},
+                        {"dpv", wire::kStartPulse, DifferentialPulse, 1e-5, 1302, 0.9},
+                        {"i-t", wire::kStartAmperometric, Amperometric, 1e-5, 1303, 0.9},
+                        {"ftacv, a count one byte short", wire::kStartFtAcv, FourierAcv, 1e-5, 1304, 0.9}};
+  for (const Loss& c : cases) KeepsThePointsBefore(c);
+}
+
+// A clean chronoamperometry without noise whose second step holds the converter at its rail for
+// a dozen readings and then falls steeply: readings that fit neither framing of what was learnt
+// are no evidence of a move. Before, "Link failed." with 37 of the 2000 points kept ("the
+// instrument's readings stopped lining up").
+TEST_F(NoisyLossTest, AStepOffTheConvertersRailIsNoLoss) {
+  StartQuiet();
+  CRun r(control_);
+  Common(r, kTechCa);
+  r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_sampleInterval = 0.001f, r.m_segments = 2;
+  r.m_pulseWidth = 1.0f;
+  EXPECT_EQ(r.Run(nullptr), 1);
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText() << " " << LinkFaultText();
+  EXPECT_EQ(r.m_iNN, 2000);
+}
+
+}  // namespace
