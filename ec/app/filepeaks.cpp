@@ -8,6 +8,7 @@
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "dataproc/dataproc.h"
+#include "setup/peaksearch.h"
 
 int LoadDataFile(const std::string& path, CDataFile& rec) {
   if (!std::ifstream(path, std::ios::binary)) return -1;
@@ -67,13 +68,7 @@ bool SearchFilePeaks(const CDataFile& rec, const FilePeakOptions& o, CDataProc& 
                                                       rec.Capacity(), static_cast<std::size_t>(e.Capacity()))));
   e.m_cathodicPositive = g_cathodicPositive;
   e.m_peakShape = o.peakShape;
-  e.m_derivPeakPolarity = p.m_peakSetting2;
-  e.m_peakWidth = p.paramValue19;
-  e.m_maxPeakWidth = p.paramValue20;
-  e.m_minPeakHeight = p.paramValue21;
-  e.m_peakPolarity = p.m_initPolarity;
-  e.m_sampleInterval = p.m_si;
-  e.m_sensitivity = p.m_sensitivity;
+  SetPeakDefinition(e, p);
   std::int32_t start = 0, end = n;
   if (t == kTechCv || t == kTechScv) {
     const std::int32_t s = o.lastSegment ? Trunc(p.m_sweepSegments) : p.m_segmentFrom;

@@ -7,14 +7,10 @@
 #include "dataproc/dataproc.h"
 #include "setup/params.h"
 
-// The data's peak definition (shape, the direction of derivative peaks, least and largest half
-// width, least height), its scan polarity, sample interval (the spacing of its points, which sets
-// the smoothing and the widths in points), sensitivity and scan rate, and the sign convention of
-// the currents.
-inline void SetPeakSearch(CDataProc& e, const ExperimentParams& p, std::int32_t cathodicPositive) {
-  e.m_cathodicPositive = cathodicPositive;
-  e.m_technique = p.m_technique;
-  e.m_peakShape = p.m_peakShape;
+// The data's peak definition (the direction of derivative peaks, least and largest half width,
+// least height), its scan polarity, sample interval (the spacing of its points, which sets the
+// smoothing and the widths in points) and sensitivity.
+inline void SetPeakDefinition(CDataProc& e, const ExperimentParams& p) {
   e.m_derivPeakPolarity = p.m_peakSetting2;
   e.m_peakWidth = p.paramValue19;
   e.m_maxPeakWidth = p.paramValue20;
@@ -22,5 +18,14 @@ inline void SetPeakSearch(CDataProc& e, const ExperimentParams& p, std::int32_t 
   e.m_peakPolarity = p.m_initPolarity;
   e.m_sampleInterval = p.m_si;
   e.m_sensitivity = p.m_sensitivity;
+}
+
+// The peak definition with the data's technique, peak shape and scan rate, and the sign
+// convention of the currents.
+inline void SetPeakSearch(CDataProc& e, const ExperimentParams& p, std::int32_t cathodicPositive) {
+  e.m_cathodicPositive = cathodicPositive;
+  e.m_technique = p.m_technique;
+  e.m_peakShape = p.m_peakShape;
   e.m_scanRate = p.m_scanRate;
+  SetPeakDefinition(e, p);
 }

@@ -58,6 +58,18 @@ struct FakeRunner {
   }
 };
 
+// The runner's part of a run: the settings handed to a FakeRunner, a sweep of n points, what
+// `after` changes of the runner's own, and the results handed back.
+template <class After>
+int RunFake(const RunnerSettings& s, RunnerResults& out, int n, After after) {
+  FakeRunner r;
+  FillRunner(r, s);
+  const int ok = r.Run(n);
+  after(r);
+  TakeRunnerResults(r, out);
+  return ok;
+}
+
 class DocSetup : public DocFolder {
  protected:
   StubServices stubs;
@@ -81,12 +93,8 @@ TEST_F(DocSetup, RunEntryBringsDataIntoTheDocument) {
   stubs.runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
     seen = s;
     EXPECT_EQ(doc.m_runControl.active, 1);
-    FakeRunner r;
-    FillRunner(r, s);
-    const int ok = r.Run(101);
-    r.m_highE = 0.61f;  // the runner adjusted a parameter
-    TakeRunnerResults(r, out);
-    return ok;
+    // The runner adjusted a parameter.
+    return RunFake(s, out, 101, [](FakeRunner& r) { r.m_highE = 0.61f; });
   };
   doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
   EXPECT_EQ(doc.m_runRequested, 1);
@@ -123,12 +131,7 @@ TEST_F(DocSetup, StepTechniquesTakeBackThePointsPerStep) {
     doc.m_params.m_pointsPerStep = 7;  // a stale value of earlier data
     g_autoSmooth = 0;
     stubs.runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
-      FakeRunner r;
-      FillRunner(r, s);
-      const int ok = r.Run(100);
-      r.m_pointsPerStep = 50;
-      TakeRunnerResults(r, out);
-      return ok;
+      return RunFake(s, out, 100, [](FakeRunner& r) { r.m_pointsPerStep = 50; });
     };
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
@@ -148,12 +151,8 @@ TEST_F(DocSetup, IncrementVoltammetriesTakeIncrEAsTheirSampleInterval) {
     doc.m_params.m_si = 0.001f;  // the default of the sweeps
     g_autoSmooth = 0;
     stubs.runRunner = [t](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
-      FakeRunner r;
-      FillRunner(r, s);
-      const int ok = r.Run(125);
-      r.m_si = t == 4 ? 0.001f : -0.004f;  // the downward scan's signed step
-      TakeRunnerResults(r, out);
-      return ok;
+      // The downward scan's signed step.
+      return RunFake(s, out, 125, [t](FakeRunner& r) { r.m_si = t == 4 ? 0.001f : -0.004f; });
     };
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
@@ -173,12 +172,7 @@ TEST_F(DocSetup, SurfaceInterrogationKeepsTheProbePoints) {
     doc.m_extraPointCount = 0;
     g_autoSmooth = 0;
     stubs.runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
-      FakeRunner r;
-      FillRunner(r, s);
-      const int ok = r.Run(100);
-      r.m_iNN2 = 40;
-      TakeRunnerResults(r, out);
-      return ok;
+      return RunFake(s, out, 100, [](FakeRunner& r) { r.m_iNN2 = 40; });
     };
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
@@ -241,12 +235,7 @@ TEST_F(DocSetup, ImpedanceFollowUpEndsWithOpenRetrieveAndTechniqueChange) {
     std::vector<std::pair<std::int32_t, float>> handed;
     stubs.runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
       handed.push_back({s.m_impedanceFlag, s.m_resultValue2});
-      FakeRunner r;
-      FillRunner(r, s);
-      const int ok = r.Run(20);
-      r.m_resultValue2 = 3.5f;
-      TakeRunnerResults(r, out);
-      return ok;
+      return RunFake(s, out, 20, [](FakeRunner& r) { r.m_resultValue2 = 3.5f; });
     };
     const auto run = [&] {
       doc.m_params.m_technique = kTechImp;
@@ -279,12 +268,7 @@ TEST_F(DocSetup, DataHoldASecondCurrentOnlyWhenTheRunRecordedOne) {
     doc.m_params.m_e2On = doc.m_params.m_secondChannel = c.asked;
     g_autoSmooth = 0;
     stubs.runRunner = [&c](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
-      FakeRunner r;
-      FillRunner(r, s);
-      const int ok = r.Run(200);
-      r.m_secondChannel = c.recorded;
-      TakeRunnerResults(r, out);
-      return ok;
+      return RunFake(s, out, 200, [&c](FakeRunner& r) { r.m_secondChannel = c.recorded; });
     };
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
@@ -304,11 +288,7 @@ TEST_F(DocSetup, FinishedSweepShowsEverySegment) {
     doc.m_params.m_segments = t == 3 ? 1.0f : 2.0f;
     g_autoSmooth = 0;
     stubs.runRunner = [](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
-      FakeRunner r;
-      FillRunner(r, s);
-      const int ok = r.Run(200);
-      TakeRunnerResults(r, out);
-      return ok;
+      return RunFake(s, out, 200, [](FakeRunner&) {});
     };
     doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
     doc.RunExperiment(nullptr);
