@@ -49,18 +49,16 @@ bool ReadMacroFile(const std::string& path, const std::string& ext, std::string&
   if (platform::EqualsNoCase(ext, "mcr") && size >= 4) {
     const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
     const std::uint32_t count = b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
-    const bool countWord = bytes.substr(0, 4).find('\0') != std::string::npos;
+    // A count a macro can have (UTF-16 text or other bytes with NULs at the start are no count).
+    const bool countWord = count <= kMaxText;
     if (count == size - 4) {
       from = 4;
       size = count;
-    } else if (countWord && bytes.find('\0', 4) == std::string::npos) {
-      // Neither its own count nor plain text: never run from a garbled first line.
-      return fail("The file is not a macro file: its length does not match the count it starts with.\n" + path);
     } else if (countWord) {
-      from = 4;  // a count, and a NUL in the text after it (said below)
-      size -= 4;
+      // A count that is not its own: never run from a garbled first line.
+      return fail("The file is not a macro file: its length does not match the count it starts with.\n" + path);
     }
-    // else a plain text file named *.mcr: read as text.
+    // else a plain text file named *.mcr: read as text (a NUL in it is said below).
   }
   if (size > kMaxText)
     return fail(platform::Format("The macro is longer than a macro can be (%zu characters): it was not read.\n%s",

@@ -325,14 +325,13 @@ TEST(MacroFiles, McrAndTxtByteForByte) {
   std::string text;
   ASSERT_TRUE(macro::ReadMacroFile(mcr, "MCR", text));
   EXPECT_EQ(text, "ei:0.1\r\nqt");
-  // A NUL byte in the text of either kind of file: nothing is read, and the reader says where
-  // it is (a count that no longer matches is not the fault to name).
+  // A NUL byte in the text of either kind of file (an *.mcr with its count or as plain text):
+  // nothing is read, and the reader says where it is.
   struct Nul {
     const char* name;
     std::string bytes, where;
   } nuls[] = {
       {"nul.mcr", std::string("\x05\0\0\0ab\0cd", 9), "line 1, column 3"},
-      {"grown.mcr", std::string("\x05\0\0\0ab\0cde", 10), "line 1, column 3"},
       {"plain.mcr",
        std::string("qt:3\r\nei:0.\0"
                    "5",
@@ -401,8 +400,8 @@ TEST(MacroFiles, Utf8TextIsReadAsUtf8AndCodePageTextFromTheCodePage) {
 }
 
 // A *.mcr whose count does not match its length is never run from a garbled first line:
-// plain text is read as text; anything else, and a macro too long to hold, is refused
-// with a message that says why.
+// plain text is read as text; a count a macro can have is refused, other bytes (UTF-16 text)
+// for their NUL, and a macro too long to hold, with a message that says why.
 TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
   TempHome home;
   struct Case {
@@ -412,8 +411,11 @@ TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
     std::string text;  // or the start of the reason
   } cases[] = {
       {"plain.mcr", "tech:cv\r\nrun\r\n", true, "tech:cv\r\nrun\r\n"},
-      {"short.mcr", std::string("\xFF\0\0\0ab\0cd", 9), false, "The file is not a macro file: its length does not match"},
-      {"junk.mcr", std::string("\x01\x02\0\x7F\x80\0\0\xFE", 8), false, "The file is not a macro file"},
+      {"short.mcr", std::string("\xFF\0\0\0ab\0cd", 9), false,
+       "The file is not a macro file: its length does not match"},
+      {"junk.mcr", std::string("\x01\x02\0\x7F\x80\0\0\xFE", 8), false,
+       "The macro holds a NUL byte in line 1, column 3"},
+      {"utf16.mcr", std::string("t\0e\0c\0h\0", 8), false, "The macro holds a NUL byte in line 1, column 2"},
       {"long.txt", std::string(macro::kMaxText + 1, 'a'), false, "The macro is longer than a macro can be (262143"},
       {"long.mcr", std::string("\x00\x00\x04\x00", 4) + std::string(262144, 'a'), false,
        "The macro is longer than a macro can be"},
