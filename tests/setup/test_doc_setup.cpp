@@ -318,6 +318,24 @@ TEST_F(DocSetup, ARunDoesWhatItsOwnParametersSay) {
   }
 }
 
+// The square wave generator switches between High E and Low E as a macro sets them.
+TEST_F(DocSetup, SquareWaveGeneratorRunsWithTheLevelsSet) {
+  TestDoc doc;
+  RunnerSettings seen;
+  stubs.runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+    seen = s;
+    return 0;
+  };
+  for (const char* line : {"tech:swg", "eh:0.5", "el:0", "freq:100", "cl:20", "run"}) {
+    doc.m_macro.line = line;
+    doc.ExecMacroCommand();
+  }
+  doc.RunExperiment(nullptr);
+  EXPECT_EQ(seen.p.m_technique, kTechSwg);
+  EXPECT_FLOAT_EQ(seen.p.m_highE, 0.5f);
+  EXPECT_FLOAT_EQ(seen.p.m_lowE, 0.0f);
+}
+
 // A finished sweep shows all its segments: a 2-segment CV plots both sweeps, and the
 // segment range stays what Graph Options narrows it to until the next run.
 TEST_F(DocSetup, FinishedSweepShowsEverySegment) {

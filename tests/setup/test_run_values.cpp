@@ -380,9 +380,9 @@ std::vector<int> RowShapes(const std::vector<std::string>& rows) {
 }
 
 // The run entry's table: every technique run in one document after the others of its group,
-// a double differential pulse amperometry first, keeps the rows, hold currents and second traces
-// that the same run keeps in a fresh document. A run does what its own parameters say, whatever
-// ran before it.
+// each right after a double differential pulse amperometry (the DDPA case after the case before
+// it), keeps the rows, hold currents and second traces that the same run keeps in a fresh
+// document. A run does what its own parameters say, whatever ran before it.
 using RunAfterAnother = RunValues;
 
 TEST_P(RunAfterAnother, KeepsTheRowsOfAFreshRun) {
@@ -407,10 +407,10 @@ TEST_P(RunAfterAnother, KeepsTheRowsOfAFreshRun) {
   TestDoc after;
   CEcView afterView;
   after.AddView(&afterView);
-  runCase(after, afterView, *ddpa, home_ + "/first.txt");
   for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kCases); k += kGroups) {
     const ValueCase& c = kCases[k];
     SCOPED_TRACE(c.name);
+    if (&c != ddpa) runCase(after, afterView, *ddpa, home_ + "/ddpa.txt");
     const Shown a = runCase(after, afterView, c, home_ + "/" + std::to_string(k) + "-after.txt");
     TestDoc fresh;
     CEcView freshView;
