@@ -194,9 +194,10 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
     std::vector<std::string> said;
   } cases[] = {
       {"nul", "nul.txt", std::string("tech:cv\n\0forcequit:sniswbiwpj\n", 30), 0, 1,
-       {"[Warning] The macro holds a NUL byte in line 2: its text ends there",
+       {"[Error] The macro holds a NUL byte in line 2, column 1: it was not read.",
         "[Macro] The macro did not reach \"forcequit\": the program ends with exit code 1."}},
-      {"two bytes", "two.mcr", std::string("\x02\0", 2), 0, 1, {"[Warning] The macro holds a NUL byte in line 1"}},
+      {"two bytes", "two.mcr", std::string("\x02\0", 2), 0, 1,
+       {"[Error] The macro holds a NUL byte in line 1, column 2: it was not read."}},
       {"empty", "empty.mcr", "", 0, 1, {"[Error] The macro holds no command: nothing was run."}},
       {"comments only", "blank.txt", "# nothing\r\n\r\n", 0, 1, {"[Error] The macro holds no command"}},
       {"no forcequit", "nofq.txt", "tech:cv\n", 0, 1, {"[Macro] The macro did not reach \"forcequit\""}},
