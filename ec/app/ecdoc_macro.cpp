@@ -385,11 +385,13 @@ std::int32_t TechWord(CEcDoc& doc, const std::string& filtered) {
   }
   doc.m_params.m_technique = names.m_technique;
   doc.m_params.m_polarographic = names.m_polarographic;
-  doc.m_params.m_stripping = names.m_stripping;
   names.FillNames();
   doc.m_techAbbrev = names.m_abbreviation;
   doc.m_techName = names.m_name;
   doc.ResetData();
+  // The reset sets the technique's own option words; a stripping keyword ("lssv", "dpsv", ...)
+  // asks for the deposition besides.
+  if (names.m_stripping) doc.m_params.m_stripping = 1;
   doc.UpdateAllViews();  // the data are gone: so are their curves
   std::string pane = doc.m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode");
   if (g_checkComIdle) {

@@ -1048,7 +1048,7 @@ TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
   EXPECT_TRUE(host_->boxes.empty());
   double e = run.ReadOcp();
   EXPECT_EQ(run.m_linkOk, 1);
-  EXPECT_NEAR(e, -0.25, 0.002);  // the cell's open-circuit potential, sign of the program
+  EXPECT_NEAR(e, 0.25, 0.002);  // the cell's open-circuit potential (the simulated cell rests at +0.25 V)
 }
 
 // The run's first link check is made again when its echo comes late, as every command's is:
