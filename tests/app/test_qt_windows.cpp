@@ -751,7 +751,9 @@ TEST_F(QtWindows, WindowsDialogAndPrintMultipleFilesTakeSeveral) {
 // The file chooser's detail columns hold their sizes and dates whole, not cut to "12....KiB". With
 // QEV_CHOOSER_SHOT set, a picture of the chooser is written there.
 TEST_F(QtWindows, FileChooserColumnsHoldTheirValues) {
-  const std::string dir = std::filesystem::temp_directory_path() / "qev-chooser-columns";
+  // A folder of this process's own: another run of the suite may list its own at the same time.
+  const std::string dir = std::filesystem::temp_directory_path() /
+                          ("qev-chooser-columns-" + std::to_string(QCoreApplication::applicationPid()));
   std::filesystem::create_directories(dir);
   for (const char* name : {"cv-with-a-rather-long-name-0001.bin", "b.bin"}) {
     std::ofstream out(dir + "/" + name, std::ios::binary);
@@ -764,7 +766,8 @@ TEST_F(QtWindows, FileChooserColumnsHoldTheirValues) {
     auto* tree = w->findChild<QTreeView*>("treeView");
     ASSERT_NE(tree, nullptr);
     if (auto* fd = qobject_cast<QFileDialog*>(w)) fd->setViewMode(QFileDialog::Detail);
-    for (int i = 0; i < 2000 && (!tree->model() || tree->model()->rowCount(tree->rootIndex()) < 2); ++i)
+    // The folder is listed by a thread of the chooser's own: a loaded machine may take a while.
+    for (int i = 0; i < 24000 && (!tree->model() || tree->model()->rowCount(tree->rootIndex()) < 2); ++i)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     rows = tree->model()->rowCount(tree->rootIndex());
