@@ -890,7 +890,9 @@ TEST_F(DataFileTest, SavesKeepReadOnlyFilesAndModesAndTakeEveryLegalName) {
     EXPECT_TRUE(save(Path(name), why)) << why;
     EXPECT_TRUE(save(Path(name), why)) << why;  // and over itself
     CDataFile r(kCap);
-    EXPECT_EQ(r.ReadBinaryFile(Path(name)), 1);
+    r.m_typeWord = kType;
+    r.m_filePath = Path(name);
+    EXPECT_EQ(r.ReadBinaryFile(), 1);
   }
   // Names that differ only past the shortened temporary's end are saved each under its own name.
   const std::string a = std::string(251, 'n') + "a.bin", b = std::string(251, 'n') + "b.bin";

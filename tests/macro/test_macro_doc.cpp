@@ -485,7 +485,9 @@ TEST_F(MacroDoc, AnUnsavedRunIsKeptInAFileOfItsOwn) {
     const std::string path = text.substr(text.find('\n') + 1);
     EXPECT_TRUE(kept.insert(path).second) << path;
     CDataFile r(static_cast<std::size_t>(doc->m_arrayLength));
-    ASSERT_EQ(r.ReadBinaryFile(path), 1) << path;
+    r.m_typeWord = g_cfgMagic;
+    r.m_filePath = path;
+    ASSERT_EQ(r.ReadBinaryFile(), 1) << path;
     EXPECT_EQ(r.m_pointCount, 5);
     EXPECT_EQ(r.m_y[4], 5.0f);
   }
