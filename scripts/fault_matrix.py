@@ -18,6 +18,8 @@ bytes it loses).
     scripts/fault_matrix.py --noise-loss --row cv/drop:0.0005/25%/801   # chosen noise x loss rows
     scripts/fault_matrix.py --noise-loss -f lose:10%,lose:50%,lose:90% --noise 0,1%,10%,25% -s 1301-1302
                                                    # one byte lost at 10, 50 and 90 % of the data
+    scripts/fault_matrix.py --noise-loss -t hmv -f lose:50%+0,lose:50%+1 --noise 0 -s 2601
+                                                   # the byte at place 0, 1 of the point at 50 %
     scripts/fault_matrix.py --program old/qev --sim old/qev-sim ...    # the binaries of another build
     scripts/fault_matrix.py --row cv/drop:0.0005/101 --row imp/garble:0.001/103   # chosen rows only
     scripts/fault_matrix.py --clean --row cv/25%/701 --row ca/overload/702       # chosen clean rows
@@ -181,7 +183,7 @@ END_SLACK = 0.5
 # N bytes ("stall:N"); a bare "stall" or "hangup" strikes at a place drawn from the seed among
 # the bytes of the clean run.
 FAULTS = ["drop:0.0005", "drop:0.002", "garble:0.001", "garble:0.01", "stall", "hangup"]
-FAULT_FORM = re.compile(r"(drop|garble):[0-9.e-]+|(stall|hangup)(:[0-9]+)?|lose:[0-9.]+%")
+FAULT_FORM = re.compile(r"(drop|garble):[0-9.e-]+|(stall|hangup)(:[0-9]+)?|lose:[0-9.]+%(\+[0-9]+)?")
 # The simulator's word for a byte it lost (--verbose): its count among the bytes sent before it.
 LOST_BYTE = re.compile(r"^qev-sim: byte (\d+) lost$", re.M)
 # A run that lost one byte keeps all but this share of the points that came whole before it, or
@@ -442,13 +444,18 @@ def whole_points(tech, bursts, points, at, data_only=False):
     return points if at >= bursts["data"][-1] else None
 
 
-def lose_at(tech, bursts, points, share, sent):
+def lose_at(tech, bursts, points, share, sent, place=None):
     """The byte lost at `share` (0-1) of the clean run's data: of the bytes of its points where they
-    are placed (point_ends), else of its data bursts, else of all `sent`."""
+    are placed (point_ends), else of its data bursts, else of all `sent`. With `place`, the byte at
+    that place (0-based) of the point that holds the byte at `share`, where the points are placed."""
     if bursts and bursts["data"] and bursts.get("start") is not None:
         ends = point_ends(tech, bursts, points, True)
         start, end = bursts["start"], (ends or bursts["data"])[-1]
-        return start + int(share * (end - start))
+        at = start + int(share * (end - start))
+        if place is not None and ends:
+            k = bisect.bisect_left(ends, at + 1)
+            at = (ends[k - 1] if k > 0 else start) + place
+        return at
     return int(share * (sent or 0))
 
 
@@ -576,7 +583,7 @@ def main():
         if clean_level(level) is None:
             p.error(f"a level is a noise in A, a per cent of full scale (25%) or overload, not {level}")
         if not args.clean and not FAULT_FORM.fullmatch(k[1]):
-            p.error(f"a fault is drop:P, garble:P, stall[:N] or hangup[:N], not {k[1]}")
+            p.error(f"a fault is drop:P, garble:P, stall[:N], hangup[:N] or lose:P%[+O], not {k[1]}")
     jobs = max(1, min(args.jobs, 4))
     lock = threading.Lock()
 
@@ -758,7 +765,9 @@ def fault_run(args, key, clean):
     at = None
     if kind == "lose":
         c = clean.result()
-        value = str(lose_at(tech, c["bursts"], len(c["rows"]), float(value[:-1]) / 100, c["sent"]))
+        share, _, place = value.partition("+")
+        value = str(lose_at(tech, c["bursts"], len(c["rows"]), float(share[:-1]) / 100, c["sent"],
+                            int(place) if place else None))
         option = ["--lose-after-bytes", value, "--verbose"]
     elif kind in ("stall", "hangup"):
         if not value:

@@ -18,6 +18,11 @@ std::int32_t HmvTableWord(std::int32_t j, float amplitudeRpm, float rotationRpm,
   return static_cast<std::int32_t>(std::clamp(w, 0.0, 65535.0));
 }
 
+// The bytes of one point on the line: the sums over the two halves of the modulation, and a
+// status (1: the converter overflowed).
+constexpr int kHmvSumBytes = 5;
+constexpr int kHmvPointBytes = 2 * kHmvSumBytes + 1;
+
 void RunHmv(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   if (!r.NeedsMet({{HasArrays(r, 1), kRunErrorNoMemory},
@@ -49,18 +54,27 @@ void RunHmv(CRun& r, platform::DrawContext* dc) {
   r.WaitForTriggerAfterQuietTime(dc);
   MarkStart(r);
   r.m_iNN = 0, r.m_overflow = 0;
+  // The points stream whole until the count. Its framing cannot be followed: a point's status byte
+  // breaks the readings' width, and a sum misframed by a lost byte can pass for a sum (its top byte
+  // from a low byte that happens to be small) for as many points as the signal leaves it so. A loss
+  // seen in the data keeps no point; a stream that ends short of whole points lost bytes.
+  r.BeginReadingStream(kHmvPointBytes, 1, 1, false);
   // A point lasts its modulation cycles; the instrument is silent meanwhile.
   Silence silence(r, std::max(1.0f, r.m_segments) / r.m_freq);
   const float fs = r.m_adcFullScale1 / 32768.0f;
   for (std::int32_t k = 0; k < points; ++k) {
     const float x = r.m_initE + static_cast<float>(k + 1) * r.m_si;
     r.m_x[k] = x;
-    const float s1 = r.MeanReading(r.ReadValueWait5(dc), sumDivisor);
+    const float s1 = r.MeanReading(r.ReadValueWaitBytes(dc, kHmvSumBytes), sumDivisor);
     if (r.Ended()) break;
-    const float s2 = r.MeanReading(r.ReadValueWait5(dc), sumDivisor);
+    const float s2 = r.MeanReading(r.ReadValueWaitBytes(dc, kHmvSumBytes), sumDivisor);
     if (r.Ended()) break;
-    const std::int32_t status = r.m_port.ReadByte();
-    if (r.ReplyFailed()) break;
+    const std::int32_t status = r.ReadValueWait1(dc);
+    if (r.Ended()) break;
+    if (status != 0 && status != 1) {
+      r.FailDataUnplaced("a status byte the instrument does not send (bytes were lost or garbled)");
+      break;
+    }
     const float i1 = -((s1 - 32768.0f) * fs) * r.m_sensScale;
     const float i2 = -((s2 - 32768.0f) * fs) * r.m_sensScale;
     float i = (i1 - i2) / 2;

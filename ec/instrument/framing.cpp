@@ -204,6 +204,9 @@ std::int64_t ByteOrder::LinedUpBefore(int shortBy, bool outOfRange, const ByteOr
   // values: a loss in its first reading, before anything was learnt, shows nowhere.
   const bool quiet = Quiet(), plain = outOfRange && !quiet && Plain();
   if (!(shortBy == 1 || plain) || after.MovedAgain() || !LearntFromTheStart()) return 0;
+  // A claim of a move the bytes tell faintly (noise near uniform over the range) came after a long
+  // stretch of moved readings: two losses that put the framing right again may hide before it.
+  if (claimedFrom_ >= 0 && !plain && Telling(claimedShift_) - kDrift < kTellsFaintly) return 0;
   if (claimedFrom_ >= 0) return claimedShift_ == 1 || plain ? claimedFrom_ : 0;
   // Unclaimed: a move the bytes tell too weakly goes on unclaimed, and what is learnt from its
   // readings makes them look in place.

@@ -109,6 +109,9 @@ class ByteOrder {
   // on unclaimed and nothing is placed by the bytes; kPlain or more (at every shift), every
   // misframed reading tells plainly.
   static constexpr double kTells = 0.7, kPlain = 3;
+  // Less than this (noise of half the full scale), a move is claimed only after some fifty readings
+  // or more: a claim then vouches for no reading before it (LinedUpBefore).
+  static constexpr double kTellsFaintly = 0.25;
   // A reading moved that fits what was learnt worse than kFit spreads below the mean fit of the
   // readings in place adds nothing for the move (once kFitAfter of a full count was taken).
   static constexpr double kFit = 3, kFitAfter = 0.1;

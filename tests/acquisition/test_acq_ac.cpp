@@ -259,8 +259,11 @@ TEST_F(AcTest, ASilenceAfterAPointEndsWithinTheIntervalAndTheAllowance) {
     double intervalMs;  // between two points
   } cases[] = {{"acv, 2 cycles at 20 Hz in a sample period of 0.15 s", 9, wire::kStartAcv, 24, 150},
                {"shacv", 10, wire::kStartAcv, 24, 150},
-               {"hmv, one modulation cycle at 5 Hz", 13, wire::kStartHmv, 10, 200}};
-  const std::regex said(R"(due (\d+) ms after its last byte\) within (\d+) ms)");
+               {"hmv, one modulation cycle at 5 Hz", 13, wire::kStartHmv, 11, 200}};
+  // (A stream of whole points asks the instrument whether it is still there: one that stalled does
+  // not answer.)
+  const std::regex said(
+      R"(due (\d+) ms after its last byte\)(, nor an answer to a link check after it,)? within (\d+) ms)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     qevsim::Options o{100.0};
@@ -281,7 +284,7 @@ TEST_F(AcTest, ASilenceAfterAPointEndsWithinTheIntervalAndTheAllowance) {
     std::smatch m;
     const std::string text = LinkFaultText();
     ASSERT_TRUE(std::regex_search(text, m, said)) << text;
-    const double due = std::stod(m[1]), within = std::stod(m[2]);
+    const double due = std::stod(m[1]), within = std::stod(m[3]);
     EXPECT_LE(due, c.intervalMs) << text;
     EXPECT_EQ(within, due + ReplySilence::kAllowanceMs) << text;
     Restart();

@@ -114,6 +114,56 @@ TEST_F(NoisyLossTest, OneByteLostLateFromANoisyStreamKeepsThePointsBeforeIt) {
   for (const Loss& c : cases) KeepsThePointsBefore(c);
 }
 
+// Points of several readings whose stream cannot be framed (hydrodynamic modulation: two 5-byte
+// sums and a status byte a point), one byte lost at either end of each sum of point 20 of 50 or at its
+// status, at noise 0 and 25 % of full scale: the run says "Link failed." and keeps no point that differs from the
+// clean run's. At 3.873 Hz each sum is of 64,000 readings, a multiple of 256: its low byte is 0, so
+// a sum misframed by a lost byte passes for one (its top byte that 0) on every point after the
+// loss. Before, the cut fell only at the point read just before the one where a fault showed, and
+// a stream that ended one byte short kept every point read: 30 or 31 wrong points kept.
+TEST_F(NoisyLossTest, OneByteLostAnywhereInAPointOfSeveralReadingsKeepsNoWrongPoint) {
+  const auto load = [](CRun& r) {
+    Common(r, kTechHmv);
+    r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_incrE = 0.01f;
+    r.m_rotationRate = 2500, r.m_amplitude = 400, r.m_freq = 3.873f, r.m_segments = 1;
+  };
+  constexpr int kPointBytes = 11, kPoint = 19;
+  for (const double noise : {0.0, 2.5e-5}) {
+    std::vector<float> clean;
+    {
+      Restart();
+      qevsim::Options o{100.0};
+      o.noise = noise, o.seed = 1602;
+      Start(o);
+      CRun r(control_);
+      load(r);
+      ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+      ASSERT_TRUE(host_->boxes.empty()) << host_->LastBoxText() << " " << LinkFaultText();
+      clean.assign(r.m_y, r.m_y + r.m_iNN);
+    }
+    ASSERT_EQ(clean.size(), 50u);
+    // The first and last byte of each sum, and the status.
+    for (const int place : {0, 4, 5, 9, 10}) {
+      SCOPED_TRACE(testing::Message() << "noise " << noise << " A, byte " << place + 1 << " of point " << kPoint + 1);
+      Restart();
+      qevsim::Options o{100.0};
+      o.noise = noise, o.seed = 1602, o.loseAfterCommand = wire::kStartHmv;
+      o.loseAfterBytes = {kPoint * kPointBytes + place};
+      Start(o);
+      CRun r(control_);
+      load(r);
+      r.Run(nullptr);
+      const std::string said = LinkFaultText();
+      EXPECT_EQ(host_->LastBoxText(), "Link failed.") << said;
+      EXPECT_LE(r.m_iNN, kPoint) << said;
+      for (std::int32_t k = 0; k < r.m_iNN; ++k)
+        ASSERT_NEAR(r.m_y[k], clean[static_cast<std::size_t>(k)],
+                    1e-3 * std::fabs(clean[static_cast<std::size_t>(k)]) + 1e-12)
+            << "point " << k + 1 << ": " << said;
+    }
+  }
+}
+
 // A clean chronoamperometry without noise whose second step holds the converter at its rail for
 // a dozen readings and then falls steeply: readings that fit neither framing of what was learnt
 // are no evidence of a move. Before, "Link failed." with 37 of the 2000 points kept ("the
