@@ -74,6 +74,8 @@ void RunData::StartTmpFile() {
     std::fclose(m_tmpFile);
     m_tmpFile = nullptr;
     m_tmpFileOpen = 0;
+  } else {
+    m_tmpWritten = 1;
   }
   m_tmpLength = static_cast<long>(m_tmpHeader.size());
   m_tmpRecordPoint = -1;

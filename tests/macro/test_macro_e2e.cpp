@@ -466,12 +466,77 @@ TEST_P(EveryBuiltTechnique, RunsAndLeavesItsData) {
     EXPECT_EQ(DataRows(listing, c.until), c.rows) << listing.substr(0, 2000);
     const std::string again = ListAgain(home, c.name);
     ASSERT_FALSE(again.empty()) << host->LastBoxText();
-    // The sampling scheme's run starts its time axis at 0, the file one interval on: y only.
-    ExpectSameRows(listing, again, c.until, std::string(c.name) == "smpl" ? 1 : 0);
+    ExpectSameRows(listing, again, c.until, 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryBuiltTechnique, ::testing::Range(0, kTechniqueGroups));
+
+// The settings of a fresh program with "Save retrieve data during run" on and listings at 10
+// significant figures.
+void RetrieveAndTenFigures(const TempHome& home) {
+  ResetAllSettings();
+  g_saveRetrieveDuringRun = 1;
+  g_textSigFigures = 10;
+  SimSettings sim;
+  std::string mechanism;
+  float simValue = 0, qcm = 0;
+  CfgDocPart part{&sim, &mechanism, &simValue, &qcm};
+  ResetCfgDocPart(part);
+  ASSERT_TRUE(WriteSettingsFile(home.path("qev.cfg"), part));
+  // The listing of a file read back in this process takes the same settings.
+}
+
+// A listing without its "File:" line (the name the data are listed under, not what they are).
+std::string WithoutFileLine(const std::string& listing) {
+  const std::size_t at = listing.find("\nFile: ");
+  if (at == std::string::npos) return listing;
+  const std::size_t end = listing.find('\n', at + 1);
+  return listing.substr(0, at) + (end == std::string::npos ? "" : listing.substr(end));
+}
+
+// Every technique run with the retrieve file on: the saved file read back and the run's
+// retrieve file (read by the next program's first window) list what the run listed, letter for
+// letter at 10 significant figures: header, parameters, results and data (but the "File:" line).
+// Each run is a program of its own, and so is each retrieve.
+class EveryTechniqueRetrieved : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
+  std::vector<TechniqueCase> cases;
+  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kTechniqueCases); k += kTechniqueGroups)
+    if (kTechniqueCases[k].rows >= 0) cases.push_back(kTechniqueCases[k]);
+  for (const TechniqueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    RetrieveAndTenFigures(home);
+    const std::string name = c.name;
+    const ProgramRun run = RunProgram(home,
+                                      "folder:\n" + std::string(c.lines) + "qt:0\nsens:1e-5\nrun\ntsave:" + name +
+                                          "\nsave:" + name + "\nforcequit:sniswbiwpj\n",
+                                      "200");
+    ASSERT_FALSE(run.notStarted) << run.why;
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.log;
+    const ProgramRun again = RunProgram(home, "folder:\ntsave:" + name + "-r\nforcequit:sniswbiwpj\n", "200");
+    ASSERT_TRUE(WIFEXITED(again.status) && WEXITSTATUS(again.status) == 0) << again.log;
+    const std::string listing = WithoutFileLine(ReadAll(home.path(name + ".txt")));
+    ASSERT_FALSE(listing.empty()) << run.log;
+    platform::ScopedHeadlessHost host;
+    ResetAllSettings();
+    g_textSigFigures = 10;
+    const std::string saved = WithoutFileLine(ListAgain(home, name));
+    ResetAllSettings();
+    const std::string retrieved = WithoutFileLine(ReadAll(home.path(name + "-r.txt")));
+    EXPECT_EQ(saved, listing) << "saved and read back";
+    // Not yet equal: the impedance runs correct points after their values went to the retrieve
+    // file, and the header has no word for the FT or single-frequency mode. Their retrieve is
+    // still read whole.
+    const bool impedance = name.rfind("imp", 0) == 0;
+    if (!impedance) EXPECT_EQ(retrieved, listing) << "retrieved\n" << again.log;
+    else EXPECT_EQ(DataRows(retrieved, c.until), DataRows(listing, c.until)) << again.log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryTechniqueRetrieved, ::testing::Range(0, kTechniqueGroups));
 
 // The "Ep = " and "ip = " values of the results section, in order.
 std::vector<std::pair<double, double>> ListedPeaks(const std::string& listing) {
