@@ -234,14 +234,14 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
     simulator sent, the time from its last byte to the run's end (the first link fault in the log,
     else the program's end), and with `trace` the line's bursts (line_trace)."""
     if args.keep:
-        home = os.path.join(args.keep, tech + "".join(sim_options).replace("--", "_")
-                            + ("" if sens == SENSITIVITY else f"_sens{sens:g}"))
-        shutil.rmtree(home, ignore_errors=True)
-        os.makedirs(home)
+        # A folder of its own for every run: two runs of one row (a clean table's twins) run at once.
+        os.makedirs(args.keep, exist_ok=True)
+        home = tempfile.mkdtemp(dir=args.keep, prefix=tech + "".join(sim_options).replace("--", "_")
+                                + ("" if sens == SENSITIVITY else f"_sens{sens:g}") + "-")
     else:
         home = tempfile.mkdtemp(prefix="qev-matrix-")
     trace_path = os.path.join(home, "trace")
-    sim = sim_pid = None
+    sim = sim_pid = prog = None
     try:
         command = [args.sim or os.path.join(args.bin, "qev-sim"), "--speed", str(args.speed)] + sim_options
         if trace:
@@ -322,7 +322,12 @@ def run_once(args, tech, sim_options, sens=SENSITIVITY, trace=False):
         return {"code": code, "rows": rows, "log": log_text, "silence": longest, "sent": sent, "ended": ended,
                 "bursts": bursts, "lost": lost}
     finally:
-        # A run cut short (the program could not be started) leaves no simulator behind.
+        # A run cut short leaves no program and no simulator behind, the program ended first: a
+        # simulator that ended before its program frees its terminal for the next simulator, whose
+        # program would then find its port in use.
+        if prog is not None and prog.poll() is None:
+            prog.kill()
+            prog.wait()
         if sim is not None and sim.poll() is None:
             for pid in {sim_pid or sim.pid, sim.pid}:
                 try:

@@ -6,8 +6,11 @@ simulator's side of the line; and how long after its last byte a stalled run may
 and the summaries of the counts."""
 import os
 import re
+import shutil
 import sys
 import tempfile
+import time
+from types import SimpleNamespace
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fault_matrix as fm  # noqa: E402
@@ -64,6 +67,103 @@ def trace_of(text):
         return fm.line_trace(f.name)
     finally:
         os.unlink(f.name)
+
+
+
+# Stand-ins for the simulator and the program: the simulator prints its own process id where
+# qev-sim prints its terminal and waits to be ended; the program (given it as its port) notes
+# its own id, writes a log line and, when `linger` is in its folder, runs on until it is ended,
+# noting in `orphaned` should its simulator end first.
+FAKE_SIM = """import os, sys, time
+print(os.getpid(), flush=True)
+time.sleep(120)
+"""
+FAKE_PROGRAM = """import os, sys, time
+sim = int(os.environ["QEV_COM1"])
+open("pid", "w").write(str(os.getpid()))
+print("run", flush=True)
+while os.path.exists("linger"):
+    try:
+        os.kill(sim, 0)
+    except OSError:
+        open("orphaned", "w").close()
+        sys.exit(1)
+    time.sleep(0.01)
+"""
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except OSError:
+        return False
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(") ")[1][0] != "Z"
+    except OSError:
+        return False
+
+
+def newest(folder):
+    """The folder made last in folder."""
+    return max((os.path.join(folder, n) for n in os.listdir(folder)), key=lambda p: os.stat(p).st_ctime_ns)
+
+
+def keep_cases(expect):
+    """--keep: a folder of its own for each run of one row; a run cut short ends its program before
+    its simulator."""
+    work = tempfile.mkdtemp(prefix="qev-matrix-test-")
+    try:
+        sim, program = os.path.join(work, "sim.py"), os.path.join(work, "qev.py")
+        for path, text in [(sim, FAKE_SIM), (program, FAKE_PROGRAM)]:
+            with open(path, "w") as f:
+                f.write("#!" + sys.executable + "\n" + text)
+            os.chmod(path, 0o755)
+        keep = os.path.join(work, "keep")
+        args = SimpleNamespace(keep=keep, sim=sim, program=program, bin=work, speed=1, min_wait_ms=1000, timeout=60)
+        runs = [fm.run_once(args, "cv", ["--seed", "1"]) for _ in range(2)]
+        folders = sorted(os.listdir(keep))
+        expect("folders of two runs of one row", len(folders), 2)
+        for name in folders:
+            with open(os.path.join(keep, name, "log")) as f:
+                expect(f"log of {name}", f.read(), "run\n")
+        expect("exit codes", [r["code"] for r in runs], [0, 0])
+        # A run cut short while its program runs: the program is ended, and its simulator outlives it.
+        real = fm.written_bytes
+        calls = []
+
+        def failing(pid):
+            calls.append(pid)
+            if len(calls) == 1:
+                # The program is started: it runs on until it is ended.
+                home = newest(keep)
+                open(os.path.join(home, "linger"), "w").close()
+                for _ in range(500):
+                    if os.path.exists(os.path.join(home, "pid")):
+                        break
+                    time.sleep(0.01)
+                return real(pid)
+            raise OSError("cut short")
+
+        fm.written_bytes = failing
+        try:
+            fm.run_once(args, "cv", ["--seed", "1"])
+            expect("a run cut short", "ran on", "raised")
+        except OSError:
+            pass
+        finally:
+            fm.written_bytes = real
+        home = newest(keep)
+        with open(os.path.join(home, "pid")) as f:
+            pid = int(f.read())
+        for _ in range(500):
+            if not alive(pid):
+                break
+            time.sleep(0.01)
+        expect("program of a run cut short still running", alive(pid), False)
+        expect("program outlived its simulator", os.path.exists(os.path.join(home, "orphaned")), False)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
@@ -182,6 +282,7 @@ def main():
     expect("kept per technique and level", fm.kept_table(stats),
            ["| technique | noise 0 | noise 25% |", "|---|--:|--:|", "| cv | - | 1700/1800 (1 too few) |",
             "| lsv | - | - |"])
+    keep_cases(expect)
     for f in failures:
         print("fault matrix:", f)
     if not failures:

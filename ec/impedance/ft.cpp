@@ -431,7 +431,6 @@ void FtRun::Go() {
     aPk_ = 0.93614286f;
     r.m_amplitude = 0.93614286f * 0.70710677f;
   }
-  r.m_resultValue2 = aPk_ * 0.63661999f;
   r.SetAcAmplitudeRange(8 * aPk_);
   r.SleepMs(3);
   struct End {  // every way out: the layout of the points (none before the first), bias and cell

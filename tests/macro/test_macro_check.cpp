@@ -325,13 +325,39 @@ TEST(MacroFiles, McrAndTxtByteForByte) {
   std::string text;
   ASSERT_TRUE(macro::ReadMacroFile(mcr, "MCR", text));
   EXPECT_EQ(text, "ei:0.1\r\nqt");
-  // A NUL ends the text of a file whose count matches, and the reader says what it left out.
-  std::ofstream(home.path("nul.mcr"), std::ios::binary) << std::string("\x05\0\0\0ab\0cd", 9);
+  // A NUL byte in the text of either kind of file: nothing is read, and the reader says where
+  // it is (a count that no longer matches is not the fault to name).
+  struct Nul {
+    const char* name;
+    std::string bytes, where;
+  } nuls[] = {
+      {"nul.mcr", std::string("\x05\0\0\0ab\0cd", 9), "line 1, column 3"},
+      {"grown.mcr", std::string("\x05\0\0\0ab\0cde", 10), "line 1, column 3"},
+      {"plain.mcr",
+       std::string("qt:3\r\nei:0.\0"
+                   "5",
+                   13),
+       "line 2, column 6"},
+      {"nul.txt",
+       std::string("qt:3\r\nei:0.\0"
+                   "5",
+                   13),
+       "line 2, column 6"},
+      {"first.txt", std::string("\0qt:3", 5), "line 1, column 1"},
+  };
   std::string why = "stale";
-  ASSERT_TRUE(macro::ReadMacroFile(home.path("nul.mcr"), "mcr", text, &why));
-  EXPECT_EQ(text, "ab");
-  EXPECT_EQ(why, "The macro holds a NUL byte in line 1: its text ends there, and the 3 bytes after it were not read.\n" +
-                     home.path("nul.mcr"));
+  for (const Nul& n : nuls) {
+    std::ofstream(home.path(n.name), std::ios::binary) << n.bytes;
+    text = "before";
+    EXPECT_FALSE(macro::ReadMacroFile(home.path(n.name), macro::LastThree(n.name), text, &why)) << n.name;
+    EXPECT_EQ(text, "before");
+    EXPECT_EQ(why, "The macro holds a NUL byte in " + n.where + ": it was not read.\n" + home.path(n.name));
+  }
+  // A count word with no NUL after it that does not match the length is still no macro file.
+  std::ofstream(home.path("count.mcr"), std::ios::binary) << std::string("\x09\0\0\0abc", 7);
+  EXPECT_FALSE(macro::ReadMacroFile(home.path("count.mcr"), "mcr", text, &why));
+  EXPECT_EQ(why, "The file is not a macro file: its length does not match the count it starts with.\n" +
+                     home.path("count.mcr"));
   ASSERT_TRUE(macro::ReadMacroFile(mcr, "mcr", text, &why));
   EXPECT_EQ(why, "");
   // Blank lines and comments are no command.
