@@ -242,16 +242,16 @@ void RunCurrentRamp(CRun& r, platform::DrawContext* dc) {
     if (r.Ended()) break;
     const float t = static_cast<float>(n) * t0;
     const float e = -Volts1(r, raw) / g;
-    rec.Values(t, e);
     if (r.CheckStop(dc)) break;
-    // The ramp's last reading, or one outside the window, ends the run unstored; leaving the
-    // window is said, as chronopotentiometry says it.
+    // The ramp's last reading, or one outside the window, ends the run unstored (the retrieve
+    // file too); leaving the window is said, as chronopotentiometry says it.
     const bool outside = e > r.m_highE || e < r.m_lowE;
     if (--left == 0 || outside) {
       if (outside) rec.Note("Potential exceeds limit! Experiment Stopped.");
       SendStopBytes(r);
       break;
     }
+    rec.Values(t, e);
     rec.TextArea();
     rec.StatusF("t = %+.2fs  E = %+.4f ", t, e);
     GrowTimeAxis(rec, r, t, pot.n);

@@ -57,6 +57,7 @@ void RunSamplingScheme(CRun& r, platform::DrawContext* dc) {
     const float v = Volts1(r, raw / 256.0f);
     r.m_x[k] = x;
     r.m_y[k] = v;
+    rec.Values(x, v);
     if (dc) rec.GrowY(v);
     rec.StatusF("t = %+.3fs  i = %+.3eA ", x, v);
     if (dc) rec.Plot(x, v);
@@ -96,6 +97,8 @@ void RunSamplingDiagnostic(CRun& r, platform::DrawContext* dc) {
   for (std::int32_t j = 0; j < n; ++j) {
     r.m_x[j] = static_cast<float>(j) * r.m_si;
     r.m_y[j] = static_cast<float>(folded[j] / kRecords);
+    r.m_iNN = j;  // the record of point j
+    rec.Values(r.m_x[j], r.m_y[j]);
   }
   r.m_iNN = n;
   platform::MessageBox(platform::Format("m_iNN=%d  freq=%.2f  phase=%.2f  point=%.0f  m_si=%.5e iCnt=%d  ", r.m_iNN,

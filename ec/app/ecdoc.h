@@ -203,6 +203,9 @@ class CEcDoc : public platform::Document {
   void RetrieveFromBytes(const std::vector<std::uint8_t>& bytes);
   // File > Retrieve on an open stream of the file (named path in messages).
   void RetrieveFrom(DataStream& in, const std::string& path);
+  // At the end of a run that wrote the retrieve file: its header gets the run's date and the
+  // present parameters (what the run adjusted), a failure said.
+  void CompleteRetrieveFile();
   void ShowDataInformation();
 
   // --- plot preparation, Graphics commands and view support ---

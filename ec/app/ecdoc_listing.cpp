@@ -202,6 +202,15 @@ void CEcDoc::OnFileRetrieve() {
   RetrieveFrom(in, path);
 }
 
+void CEcDoc::CompleteRetrieveFile() {
+  CEcApp* app = TheEcApp();
+  const std::string path = app ? app->GetTempFilePath() : platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  if (CompleteRetrieveHeader(path, m_params)) return;
+  platform::MessageBox("The header of the retrieve file could not be completed:\n" + path +
+                           "\nFile > Retrieve will give the parameters as they were when the run began.",
+                       "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
 void CEcDoc::RetrieveFromBytes(const std::vector<std::uint8_t>& bytes) {
   DataStream in;
   in.OpenMemory(bytes.data(), bytes.size());

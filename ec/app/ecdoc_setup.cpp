@@ -570,6 +570,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // Bulk electrolysis: the residual current its pre-electrolysis ended with (0 without one),
   // the data's "Residue i".
   d.paramValue3 = out.m_resultValue;
+  // The retrieve file of this run: its header gets what the run adjusted.
+  if (out.retrieveWritten) CompleteRetrieveFile();
 
   // Display state of the present data.
   if (t >= kTechCv && t <= kTechTafel) ShowEverySegment();

@@ -46,6 +46,7 @@ class ProgramServices final : public DocServices {
     // run refused before its data, or one that kept none, leaves the present data.
     if (ok) TakeRunnerResults(*run, out);
     out.runError = run->m_lastRunError;
+    out.retrieveWritten = run->m_tmpWritten;
     out.m_endTime = run->m_endTime;
     return ok;
   }

@@ -634,8 +634,21 @@ void CDataFile::RebuildX() {
                             t == kTechHmv || t == kTechDnpv;
       const bool up = !(p.m_finalE < p.m_initE);
       const float step = up ? std::fabs(p.m_incrE) : -std::fabs(p.m_incrE);
+      // The chronometric runs time their points in single precision from the interval:
+      // point k at (k + 1) x interval (the sampling scheme from 0), the rebuilt times the same.
+      const bool timed = t == kTechCa || t == kTechCc || t == kTechIt || t == kTechBe || t == kTechCp ||
+                         t == kTechPsa || t == kTechDpa || t == kTechDdpa || t == kTechCpcr || t == kTechOcpt ||
+                         t == kTechStep || t == kTechIstep || t == kTechIpad || t == kTechEcn || t == kTechSmpl ||
+                         t == kTechLvdt || (t == kTechTpa && p.m_incrE == 0);
+      const float interval = t == kTechLvdt ? p.m_period : p.m_si;
+      const std::size_t first = t == kTechSmpl ? 0 : 1;
+      std::size_t at = 0;  // the point being rebuilt
+      auto tick = [&](double v) -> double {
+        if (!timed) return v + dx;
+        return static_cast<float>(at + first) * interval;
+      };
       auto next = [&](double v, std::size_t i) -> double {
-        if (!recorded) return v + dx;
+        if (!recorded) return tick(v);
         float e = p.m_initE + static_cast<float>(i + 1) * step;
         if (i + 1 == n && (up ? e > p.m_finalE : e < p.m_finalE)) e = p.m_finalE;
         return e;
@@ -643,6 +656,7 @@ void CDataFile::RebuildX() {
       // Fitted SECM data copy the stored first x trace into the second.
       if (t == kTechPsc && p.m_sourceFit) Settle(x, n);
       for (std::size_t i = 0; i < n; ++i) {
+        at = i;
         switch (t) {
           case kTechSwv:
           case kTechAcv:
@@ -653,40 +667,40 @@ void CDataFile::RebuildX() {
           case kTechBe:
           case kTechLvdt:
           case kTechZccc:
-            v = v + dx;
+            v = tick(v);
             x[i] = x[n + i] = v;
             break;
           case kTechDpa:
-            v = v + dx;
+            v = tick(v);
             x[i] = v;
             if (p.m_dpaSecondTrace) x[n + i] = v;
             break;
           case kTechDdpa:
-            v = v + dx;
+            v = tick(v);
             x[i] = x[n + i] = v;
             if (p.m_extendedTraces) x[2 * n + i] = x[3 * n + i] = v;
             break;
           case kTechPsc:
             if (!p.m_sourceFit) {
-              v = v + dx;
+              v = tick(v);
               x[i] = v;
             }
             if (p.m_secondChannel || ProbeScanStoresSecondTrace(p.m_secmMode)) x[n + i] = x[i];
             break;
           case kTechQcm:
           case kTechIchrg:
-            v = v + dx;
+            v = tick(v);
             x[i] = v;
             break;
           case kTechSstep:
             if (s < 1 || s > 3) return;
-            v = v + dx;
+            v = tick(v);
             x[i] = v;
             if (s >= 2) x[n + i] = v;
             if (s == 3) x[2 * n + i] = v;
             break;
           case kTechEcn:
-            v = v + dx;
+            v = tick(v);
             x[i] = v;
             if (p.m_ecnMode == 2) x[n + i] = v;
             break;
@@ -786,12 +800,8 @@ void CDataFile::RebuildExtraX() {
   float* x = m_x;
   const std::int32_t t = p.m_technique;
   if (t == kTechCp || t == kTechIchrg) {
-    double v = 0;
-    const double dx = Decimal(p.extraInterval);
-    for (std::size_t i = n; i < end; ++i) {
-      v = v + dx;
-      x[i] = v;
-    }
+    // As the run times them: hold point k at (k + 1) x its interval, in single precision.
+    for (std::size_t i = n; i < end; ++i) x[i] = static_cast<float>(i - n + 1) * p.extraInterval;
     Wrote(x + n, end - n);
   } else if (t == kTechSisecm) {
     if (p.m_smplChannel == 0) {

@@ -60,6 +60,12 @@ std::string RetrieveHeaderOutOfRange(const RetrieveData& d);
 // averaged layout takes one record per reading for as long as the run goes on, and the reader
 // averages any number of them in place; a technique without records is read no further.
 std::uint64_t RetrieveFileLimit(const RetrieveData& d, std::int32_t ecnMode);
+// Completes the header of the retrieve file at path that a run wrote before it began: the
+// date and parameters of the run's data as the run left them (params, as the document keeps
+// them), so that File > Retrieve gives back what a save keeps. The words that decide the
+// records' layout stay as the run wrote its records. False when the file is not a retrieve file
+// of params' technique or cannot be written.
+bool CompleteRetrieveHeader(const std::string& path, const ExperimentParams& params);
 // The most records a run keeps: the largest data length.
 constexpr std::uint64_t kMaxRetrieveRecords = kLargestDataLength;
 // The same on bytes held in memory (tests, the fuzz target): Start on the file's start, Body on

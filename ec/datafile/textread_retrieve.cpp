@@ -2,7 +2,9 @@
 // (instrument/retrieve.h): header, then the point records of the technique.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "base/techname.h"
 #include "datafile/datafile.h"
@@ -79,6 +81,55 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
 }
 
 namespace {
+
+// The header's items and the parameters they stand for, one pair each: the reader takes every
+// item into its parameter, and a run's end writes its parameters back into the items
+// (CompleteRetrieveHeader), so that the two never disagree on a pair.
+template <class F>
+void EachHeaderField(retrieve::Header& h, ExperimentParams& p, F f) {
+  f(h.techVariant, p.m_polarographic), f(h.depositionEOn, p.m_depositAtDepositionE);
+  f(h.preconditionOn, p.m_precondOn), f(h.autoSens, p.m_autoSens), f(h.headerSpareWord, p.m_optionFlag75);
+  f(h.e2On, p.m_e2On), f(h.i2On, p.m_i2On), f(h.scanReversed, p.m_xValuesStored), f(h.e2Scan, p.m_e2Scan);
+  f(h.e2DiffScan, p.m_e2DiffScan), f(h.openCircuit, p.m_optionFlag35), f(h.openCircuit2, p.m_setupOption3);
+  f(h.auxRecord, p.m_auxRecord), f(h.fullCycle, p.m_fullCycle), f(h.finalEEnabled, p.m_finalEEnabled);
+  f(h.reserved92, p.m_precond2On), f(h.reserved96, p.m_qcmOn), f(h.ocpCenter, p.m_ocpCenter);
+  f(h.quietEOn, p.m_quietEOn);
+  f(h.sensIndex, p.m_sensIndex), f(h.eFilter, p.m_filterSetting1), f(h.ieFilter, p.m_filterSetting2);
+  f(h.signalFilter, p.m_filterSetting3), f(h.ieFilter2, p.m_filterSetting4), f(h.signalFilter2, p.m_filterSetting5);
+  f(h.sens2Index, p.m_sens2Index), f(h.priority, p.m_priority), f(h.smplChannel, p.m_smplChannel);
+  f(h.longAxisY, p.m_longAxisY), f(h.secmMode, p.m_secmMode), f(h.secmOption, p.m_secmOption);
+  f(h.scanDirection, p.m_scanDirection);
+  f(h.impPointsPerDecade6, p.m_impPointsPerDecade[0]), f(h.impPointsPerDecade7, p.m_impPointsPerDecade[1]);
+  f(h.impPointsPerDecade8, p.m_impPointsPerDecade[2]), f(h.impPointsPerDecade9, p.m_impPointsPerDecade[3]);
+  f(h.initE, p.m_initE), f(h.e2, p.paramValue1), f(h.diffE, p.m_diffE), f(h.finalE, p.m_finalE);
+  f(h.highE, p.m_highE), f(h.lowE, p.m_lowE), f(h.scanRate, p.m_scanRate), f(h.incrE, p.m_incrE);
+  f(h.initPolarity, p.m_initPolarity), f(h.segments, p.m_segments), f(h.si, p.m_si);
+  f(h.sampleInterval, p.m_dataInterval), f(h.sensitivity, p.m_sensitivity), f(h.quietTime, p.m_quietTime);
+  f(h.pulseWidth, p.m_pulseWidth), f(h.sampleWidth, p.m_sampleWidth), f(h.runTime, p.m_runTime);
+  f(h.period, p.m_period), f(h.amplitude, p.m_amplitude), f(h.freq, p.m_freq), f(h.phase, p.m_phase);
+  f(h.depE, p.m_depE), f(h.depTime, p.m_depTime), f(h.lowFreq, p.m_lowFreq), f(h.highFreq, p.m_highFreq);
+  f(h.pointsPerDecade, p.m_pointsPerDecade), f(h.measTime, p.m_measTime);
+  f(h.impCycles5, p.m_impCycles[5]), f(h.impCycles6, p.m_impCycles[6]), f(h.impCycles7, p.m_impCycles[7]);
+  f(h.impCycles8, p.m_impCycles[8]), f(h.impCycles9, p.m_impCycles[9]);
+  f(h.irCompValue, p.compensatedR), f(h.rotationRate, p.m_rotationRate), f(h.current, p.m_current);
+  f(h.endCurrentRatio, p.m_endCurrentRatio);
+  for (int k = 0; k < 3; ++k) f(h.preconditionE[k], p.precondE[k]), f(h.preconditionTime[k], p.precondT[k]);
+  f(h.preE, p.m_preE), f(h.holdTime, p.m_holdTime), f(h.resultValue, p.paramValue3);
+  f(h.sweepSegments, p.m_sweepSegments), f(h.current2, p.m_current2), f(h.sensitivity2, p.m_sensitivity2);
+  f(h.quietE, p.quietE);
+  f(h.stepE0, p.m_stepE[0]), f(h.stepE1, p.m_stepE[1]), f(h.stepE2, p.m_stepE[2]), f(h.stepE3, p.m_stepE[3]);
+  f(h.stepE4, p.m_stepE[4]), f(h.stepE5, p.m_stepE[5]);
+  f(h.stepTime0, p.m_stepTime[0]), f(h.stepTime1, p.m_stepTime[1]), f(h.stepTime2, p.m_stepTime[2]);
+  f(h.stepTime3, p.m_stepTime[3]), f(h.stepTime4, p.m_stepTime[4]), f(h.stepTime5, p.m_stepTime[5]);
+  f(h.pulseWidth2, p.m_pulseWidth2), f(h.probeE, p.m_probeE), f(h.substrateE, p.m_substrateE);
+  f(h.incrDist, p.m_incrDist), f(h.incrTime, p.m_incrTime), f(h.xDist, p.m_xDist), f(h.yDist, p.m_yDist);
+  f(h.maxIncr, p.m_maxIncr), f(h.secmParamZ, p.secmValue6), f(h.reserved548, p.m_iLimitLow);
+  f(h.reserved552, p.m_iLimitHigh);
+  for (int k = 0; k < 6; ++k)
+    f(h.stepE2Table[k], p.m_stepE2[k]), f(h.stepTime2Table[k], p.m_stepTime2[k]), f(h.stepRate[k], p.m_stepRate[k]);
+  f(h.ocpE, p.centerE), f(h.reserved632, p.qcmOffset);
+}
+
 // The header's items (a file cut inside it leaves the missing words 0).
 retrieve::Header HeaderOf(const RetrieveData& d) {
   std::uint8_t bytes[retrieve::kHeaderBytes];
@@ -140,47 +191,15 @@ void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std
   const retrieve::Header h = HeaderOf(out);
   ExperimentParams& p = out.params;
   p.m_technique = out.technique;
-  p.m_polarographic = h.techVariant;
-  p.m_depositAtDepositionE = h.depositionEOn;
-  p.m_precondOn = h.preconditionOn;
-  p.m_autoSens = h.autoSens;
-  p.m_optionFlag75 = h.headerSpareWord;
-  p.m_e2On = h.e2On, p.m_i2On = h.i2On, p.m_xValuesStored = h.scanReversed, p.m_e2Scan = h.e2Scan;
-  p.m_e2DiffScan = h.e2DiffScan, p.m_optionFlag35 = h.openCircuit, p.m_setupOption3 = h.openCircuit2;
-  p.m_auxRecord = h.auxRecord, p.m_fullCycle = h.fullCycle, p.m_finalEEnabled = h.finalEEnabled;
-  p.m_precond2On = h.reserved92, p.m_qcmOn = h.reserved96, p.m_ocpCenter = h.ocpCenter, p.m_quietEOn = h.quietEOn;
-  p.m_sensIndex = h.sensIndex, p.m_filterSetting1 = h.eFilter, p.m_filterSetting2 = h.ieFilter;
-  p.m_filterSetting3 = h.signalFilter, p.m_filterSetting4 = h.ieFilter2, p.m_filterSetting5 = h.signalFilter2;
-  p.m_sens2Index = h.sens2Index, p.m_priority = h.priority, p.m_smplChannel = h.smplChannel;
-  p.m_longAxisY = h.longAxisY, p.m_secmMode = h.secmMode, p.m_secmOption = h.secmOption;
-  p.m_scanDirection = h.scanDirection;
-  p.m_impPointsPerDecade[0] = h.impPointsPerDecade6, p.m_impPointsPerDecade[1] = h.impPointsPerDecade7;
-  p.m_impPointsPerDecade[2] = h.impPointsPerDecade8, p.m_impPointsPerDecade[3] = h.impPointsPerDecade9;
-  p.m_initE = h.initE, p.paramValue1 = h.e2, p.m_diffE = h.diffE, p.m_finalE = h.finalE, p.m_highE = h.highE;
-  p.m_lowE = h.lowE, p.m_scanRate = h.scanRate, p.m_incrE = h.incrE, p.m_initPolarity = h.initPolarity;
-  p.m_segments = h.segments, p.m_si = h.si, p.m_dataInterval = h.sampleInterval, p.m_sensitivity = h.sensitivity;
-  p.m_quietTime = h.quietTime, p.m_pulseWidth = h.pulseWidth, p.m_sampleWidth = h.sampleWidth, p.m_runTime = h.runTime;
-  p.m_period = h.period, p.m_amplitude = h.amplitude, p.m_freq = h.freq, p.m_phase = h.phase, p.m_depE = h.depE;
-  p.m_depTime = h.depTime, p.m_lowFreq = h.lowFreq, p.m_highFreq = h.highFreq, p.m_pointsPerDecade = h.pointsPerDecade;
-  p.m_measTime = h.measTime;
-  p.m_impCycles[5] = h.impCycles5, p.m_impCycles[6] = h.impCycles6, p.m_impCycles[7] = h.impCycles7;
-  p.m_impCycles[8] = h.impCycles8, p.m_impCycles[9] = h.impCycles9;
-  p.compensatedR = h.irCompValue, p.m_rotationRate = h.rotationRate, p.m_current = h.current;
-  p.m_endCurrentRatio = h.endCurrentRatio;
-  for (int k = 0; k < 3; ++k) p.precondE[k] = h.preconditionE[k], p.precondT[k] = h.preconditionTime[k];
-  p.m_preE = h.preE, p.m_holdTime = h.holdTime, p.paramValue3 = h.resultValue, p.m_sweepSegments = h.sweepSegments;
-  p.m_current2 = h.current2, p.m_sensitivity2 = h.sensitivity2, p.quietE = h.quietE;
-  p.m_stepE[0] = h.stepE0, p.m_stepE[1] = h.stepE1, p.m_stepE[2] = h.stepE2, p.m_stepE[3] = h.stepE3;
-  p.m_stepE[4] = h.stepE4, p.m_stepE[5] = h.stepE5;
-  p.m_stepTime[0] = h.stepTime0, p.m_stepTime[1] = h.stepTime1, p.m_stepTime[2] = h.stepTime2;
-  p.m_stepTime[3] = h.stepTime3, p.m_stepTime[4] = h.stepTime4, p.m_stepTime[5] = h.stepTime5;
-  p.m_pulseWidth2 = h.pulseWidth2, p.m_probeE = h.probeE, p.m_substrateE = h.substrateE;
-  p.m_incrDist = h.incrDist, p.m_incrTime = h.incrTime, p.m_xDist = h.xDist, p.m_yDist = h.yDist;
-  p.m_maxIncr = h.maxIncr, p.secmValue6 = h.secmParamZ, p.m_iLimitLow = h.reserved548, p.m_iLimitHigh = h.reserved552;
-  for (int k = 0; k < 6; ++k) p.m_stepE2[k] = h.stepE2Table[k], p.m_stepTime2[k] = h.stepTime2Table[k], p.m_stepRate[k] = h.stepRate[k];
-  p.centerE = h.ocpE, p.qcmOffset = h.reserved632;
+  retrieve::Header from = h;
+  EachHeaderField(from, p, [](auto& word, auto& field) { field = static_cast<std::decay_t<decltype(field)>>(word); });
 
   const std::int32_t t = out.technique;
+  // An experiment's data: a run records the full set of its technique's traces (DDPA's four
+  // among them).
+  p.m_sourceExperiment = 1;
+  p.m_extendedTraces = 1;
+  if (t == kTechDdpa) p.m_auxCurrentControl = 1;
   out.pointCount = 0;
   out.curves = 0;
   if (t == kTechCv || t == kTechLsv || t == kTechScv) p.m_segmentTo = ClampToInt32(p.m_segments);
@@ -253,4 +272,26 @@ void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std
   out.pointCount = static_cast<std::int32_t>(n);
   out.endsInsideAPoint = (n < R || Averaged(t)) && dataBytes % rec != 0;
   if (t == kTechCa || t == kTechCc) p.m_pointsPerStep = out.pointCount / 2;
+}
+
+bool CompleteRetrieveHeader(const std::string& path, const ExperimentParams& params) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  if (!f) return false;
+  std::uint8_t bytes[retrieve::kHeaderBytes];
+  retrieve::Header h;
+  bool ok = std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes &&
+            retrieve::HeaderFromBytes(bytes, sizeof bytes, &h) && h.technique == params.m_technique;
+  if (ok) {
+    const retrieve::Header run = h;
+    ExperimentParams p = params;
+    EachHeaderField(h, p, [](auto& word, auto& field) { word = static_cast<std::decay_t<decltype(word)>>(field); });
+    // The record layout and the reversal flag, as the run wrote them.
+    h.e2On = run.e2On, h.i2On = run.i2On, h.e2Scan = run.e2Scan, h.e2DiffScan = run.e2DiffScan;
+    h.auxRecord = run.auxRecord, h.reserved96 = run.reserved96, h.scanReversed = run.scanReversed;
+    h.year = p.m_dateTime[0], h.month = p.m_dateTime[1], h.day = p.m_dateTime[2];
+    h.hour = p.m_dateTime[3], h.minute = p.m_dateTime[4], h.second = p.m_dateTime[5];
+    retrieve::HeaderToBytes(h, bytes);
+    ok = std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
+  }
+  return std::fclose(f) == 0 && ok;
 }

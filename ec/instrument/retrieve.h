@@ -116,6 +116,7 @@ inline int ValuesPerPoint(const Header& h, bool twoChannelData = false, bool ecn
     case kTechIstep:
     case kTechIpad:
     case kTechSisecm:
+    case kTechSmpl:
     case kTechFtacv: return 2;
     case kTechSwv:
     case kTechAcv:
@@ -134,7 +135,7 @@ inline int ValuesPerPoint(const Header& h, bool twoChannelData = false, bool ecn
     case kTechPsc: return ProbeScanStoresSecondTrace(h.secmMode) ? 3 : 2;  // PSC
     case kTechEcn: return ecnBoth ? 3 : 2;
     case kTechZccc: return 3;  // ZCCC
-    default: return 0;  // SPC, SSTEP, SWG, SMPL, QCM, SONIC, ICHRG
+    default: return 0;         // SPC, SSTEP, SWG, QCM, SONIC, ICHRG
   }
 }
 

@@ -35,6 +35,7 @@ void GiveUpTmpFile(RunData& d, int error) {
   if (d.m_tmpFile) std::fclose(d.m_tmpFile);
   d.m_tmpFile = nullptr;
   d.m_tmpFileOpen = 0;
+  d.m_tmpWritten = 0;  // the earlier run's file comes back, or none: nothing of this run to complete
   d.m_tmpRecordBytes = 0;
   if (!own) return;
   if (std::rename(EarlierRetrievePath().c_str(), path.c_str()) == 0) d.m_tmpError += "\nearlier";
@@ -99,6 +100,7 @@ void RunData::StartTmpFile() {
   if (!OpenTmpFile()) return;
   if (std::fwrite(m_tmpHeader.data(), 1, m_tmpHeader.size(), m_tmpFile) != m_tmpHeader.size())
     return GiveUpTmpFile(*this, errno);
+  m_tmpWritten = 1;
   m_tmpLength = static_cast<long>(m_tmpHeader.size());
   m_tmpRecordPoint = -1;
   m_tmpRecordBytes = 0;

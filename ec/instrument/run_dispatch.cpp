@@ -273,17 +273,19 @@ std::int32_t CRun::RunSteps(platform::DrawContext* dc) {
     RaiseRunError(kRunErrorNoMemory);
     return 0;
   }
-  // The sampling diagnostic (no instrument).
+  // Retrieve file: its header now, the file replaced once the run has started.
+  WriteTmpHeader();
+  // The sampling diagnostic (no instrument): its folded record goes to the retrieve file.
   if (m_technique == kTechSmpl && m_simulation) {
     if (RunLoopFn fn = LoopFor(kSamplingDiagnosticLoop)) {
       fn(*this, dc);
+      CloseTmpFile();
       return m_lastRunError == 0 ? 1 : 0;
     }
+    CloseTmpFile();
     RaiseRunError(kRunErrorNoLoop);
     return 0;
   }
-  // Retrieve file: its header now, the file replaced once the run has started.
-  WriteTmpHeader();
   if (m_technique == kTechLvdt) {  // LVDT: no link check, set-up or idle sequence
     PrepareLivePlot(dc);
     m_port.m_model = m_model;

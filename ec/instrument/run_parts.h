@@ -422,6 +422,7 @@ struct RunData {
   std::int32_t m_pointsLaidOut = 0;
   std::FILE* m_tmpFile = nullptr;
   std::int32_t m_tmpFileOpen = 0;
+  std::int32_t m_tmpWritten = 0;          // this run replaced the retrieve file and wrote its header
   std::vector<std::uint8_t> m_tmpHeader;  // the header waiting for the run to start
   bool m_tmpHeaderPending = false;
   // The retrieve file's length where the values of the last point written begin, and the

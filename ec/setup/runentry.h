@@ -114,6 +114,7 @@ struct RunnerResults {
   std::int32_t m_iNN2 = 0;           // surface interrogation: the probe's points behind the substrate's
   std::int32_t m_secondChannel = 0;  // the run recorded a second working electrode's current
   std::int64_t m_endTime = 0;        // when the run ended (calendar seconds; 0: not said)
+  std::int32_t retrieveWritten = 0;  // the run wrote the retrieve file (its header to be completed)
   std::int32_t runError = 0;  // the run error that ended the run (0 none), also when its points were kept
   // Destination of the runner's x and y arrays (the document's arrays) and their length.
   float* x = nullptr;

@@ -859,11 +859,8 @@ TEST_F(DataFileTest, SavesKeepReadOnlyFilesAndModesAndTakeEveryLegalName) {
     mode_t mode;  // of the earlier file
     bool saved;
   } cases[] = {
-      {"read-only", 0444, false},
-      {"read-only to its owner", 0464, false},
-      {"no permission at all", 0000, false},
-      {"owner's only", 0600, true},
-      {"group-writable", 0664, true},
+      {"read-only", 0444, false},   {"read-only to its owner", 0464, false}, {"no permission at all", 0000, false},
+      {"owner's only", 0600, true}, {"group-writable", 0664, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

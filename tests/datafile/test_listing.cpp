@@ -8,12 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <csignal>
-#include <filesystem>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -566,6 +567,50 @@ std::vector<std::uint8_t> RetrieveBytes(int technique, int values, int records, 
       b.insert(b.end(), w, w + 4);
     }
   return b;
+}
+
+// A run's end completes the header it wrote at its start: the reader then gives back the date
+// and the parameters the run left (an interval it raised, Init E from the open circuit, a
+// residual current, a run time), while the records keep the layout they were written in.
+TEST(RetrieveReader, CompletedHeaderGivesBackWhatTheRunLeft) {
+  const std::string path = TempPath("completed.tmp");
+  const auto b = RetrieveBytes(kTechLsv, 2, 10);
+  WriteAll(path, std::string(b.begin(), b.end()));
+  ExperimentParams p;
+  p.m_technique = kTechLsv;
+  const std::int32_t when[6] = {2026, 12, 18, 1, 2, 3};
+  std::copy(when, when + 6, p.m_dateTime);
+  p.m_si = 0.001f, p.m_dataInterval = 0.0005f, p.m_initE = 0.251f, p.m_segments = 1;
+  p.paramValue3 = 3.5e-9f, p.m_runTime = 4, p.m_incrE = 0.004f, p.centerE = 0.251f;
+  p.m_e2On = 1;  // asked for, but the run recorded one current
+  ASSERT_TRUE(CompleteRetrieveHeader(path, p));
+  const std::string bytes = ReadAll(path);
+  ASSERT_EQ(bytes.size(), b.size());
+  EXPECT_EQ(bytes.substr(retrieve::kHeaderBytes), std::string(b.begin() + retrieve::kHeaderBytes, b.end()));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  RetrieveData d;
+  ASSERT_EQ(ReadRetrieveStart(data, bytes.size(), d), RetrieveStatus::Ok);
+  EXPECT_TRUE(std::equal(when, when + 6, d.dateTime));
+  std::vector<float> x(64), y(64);
+  ReadRetrieveBody(data, bytes.size(), d, x.data(), y.data(), x.size(), 0);
+  EXPECT_EQ(d.pointCount, 10);
+  EXPECT_EQ(d.curves, 1);
+  EXPECT_FALSE(d.secondChannel);
+  EXPECT_EQ(d.params.m_e2On, 0);
+  EXPECT_EQ(d.params.m_si, 0.001f);
+  EXPECT_EQ(d.params.m_dataInterval, 0.0005f);
+  EXPECT_EQ(d.params.m_initE, 0.251f);
+  EXPECT_EQ(d.params.centerE, 0.251f);
+  EXPECT_EQ(d.params.paramValue3, 3.5e-9f);
+  EXPECT_EQ(d.params.m_runTime, 4.0f);
+  EXPECT_EQ(d.params.m_incrE, 0.004f);
+  EXPECT_EQ(d.params.m_segmentTo, 1);
+  EXPECT_EQ(y[9], 1009.0f);
+  // Another technique's file, or none, is left as it is.
+  p.m_technique = kTechCv;
+  EXPECT_FALSE(CompleteRetrieveHeader(path, p));
+  EXPECT_EQ(ReadAll(path), bytes);
+  EXPECT_FALSE(CompleteRetrieveHeader(TempPath("no-such-dir/qev.tmp"), p));
 }
 
 TEST(RetrieveReader, ReadsWhatTheRunnerWrites) {

@@ -193,21 +193,41 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
     int code;
     std::vector<std::string> said;
   } cases[] = {
-      {"nul", "nul.txt", std::string("tech:cv\n\0forcequit:sniswbiwpj\n", 30), 0, 1,
+      {"nul",
+       "nul.txt",
+       std::string("tech:cv\n\0forcequit:sniswbiwpj\n", 30),
+       0,
+       1,
        {"[Error] The macro holds a NUL byte in line 2, column 1: it was not read.",
         "[Macro] The macro did not reach \"forcequit\": the program ends with exit code 1."}},
-      {"two bytes", "two.mcr", std::string("\x02\0", 2), 0, 1,
+      {"two bytes",
+       "two.mcr",
+       std::string("\x02\0", 2),
+       0,
+       1,
        {"[Error] The macro holds a NUL byte in line 1, column 2: it was not read."}},
       {"empty", "empty.mcr", "", 0, 1, {"[Error] The macro holds no command: nothing was run."}},
       {"comments only", "blank.txt", "# nothing\r\n\r\n", 0, 1, {"[Error] The macro holds no command"}},
       {"no forcequit", "nofq.txt", "tech:cv\n", 0, 1, {"[Macro] The macro did not reach \"forcequit\""}},
-      {"wrong phrase", "wrong.txt", "tech:cv\nforcequit:wrong\n", 0, 1,
+      {"wrong phrase",
+       "wrong.txt",
+       "tech:cv\nforcequit:wrong\n",
+       0,
+       1,
        {"[Macro] \"forcequit\" with a pass phrase that does not match: the program goes on.",
         "[Macro] The macro did not reach \"forcequit\""}},
-      {"full disk, save", "full.txt", cv + "save:cv1\nforcequit:sniswbiwpj\n", 4096, 2,
+      {"full disk, save",
+       "full.txt",
+       cv + "save:cv1\nforcequit:sniswbiwpj\n",
+       4096,
+       2,
        {"[Error] Can not write the data file (File too large):", "The data have not been saved",
         "[Macro] A step of the macro failed (see above): the program ends with exit code 2."}},
-      {"full disk, tsave", "fullt.txt", cv + "tsave:cv1\nforcequit:sniswbiwpj\n", 4096, 2,
+      {"full disk, tsave",
+       "fullt.txt",
+       cv + "tsave:cv1\nforcequit:sniswbiwpj\n",
+       4096,
+       2,
        {"[Error] The file could not be written completely (File too large):", "The listing has not been saved",
         "[Macro] A step of the macro failed"}},
   };
@@ -394,49 +414,49 @@ void ExpectSameRows(const std::string& listing, const std::string& again, const 
 // another's in its program.
 struct TechniqueCase { const char* name; const char* lines; int rows; const char* until = nullptr; };
 const TechniqueCase kTechniqueCases[] = {
-      {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
-      // At 0.2 V/s the acquisition raises a 0.5 mV interval to 1 mV: the file rebuilds x from that.
-      {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.2\nsi:0.0005\n", 500},
-      {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
-      {"tafel", "tech:tafel\nei:0.5\nef:0\nv:0.5\ncl:1\n", 500},
-      {"ca", "tech:ca\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
-      {"cc", "tech:cc\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
-      {"dpv", "tech:dpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw:0.05\nsw:0.0167\nprod:0.2\n", 125},
-      {"npv", "tech:npv\nei:0.5\nef:0\nincre:0.004\npw:0.05\nsw:0.0167\nprod:0.2\n", 125},
-      {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 125},
-      {"i-t", "tech:i-t\nei:0\nst:2\nsi:0.01\n", 200},
-      {"cp", "tech:cp\n", 100},
-      {"dpa", "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n", 20},
-      {"ddpa", "tech:ddpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:10\n", 10},
-      {"tpa", "tech:tpa\nes1:0.6\nes2:0.6\nes3:0\nst1:0.1\nst2:0.1\nst3:0.05\ncl:20\n", 20},
-      {"ipad", "tech:ipad\nes1:0.6\nes2:0\nes3:0.6\nes4:0.6\nes5:0.8\nes6:0.6\ncl:10\n", 10},
-      {"ssf", "tech:ssf\nei:0.5\nei1:0.5\nef1:0\nv1:0.5\nes1:0\nst1:0.5\nsi:0.002\nst:0.01\n", 300},
-      {"step", "tech:step\nei:0.5\nes1:0.5\nst1:0.2\nes2:0\nst2:0.2\nsi:0.002\ncl:2\n", 400},
-      {"dnpv", "tech:dnpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw1:0.05\npw2:0.05\nsw:0.0167\nprod:0.2\n", 125},
-      {"istep", "tech:istep\nis1:2e-6\nst1:0.3\nis2:-5e-7\nst2:0.2\nsi:0.002\ncl:2\neh:1\nel:-0.2\n", 500},
-      {"cpcr", "tech:cpcr\ni:0\nia:1e-6\nv:1e-6\nsi:0.01\neh:1\nel:-0.2\n", 99},
-      // Without deposition (a deposit's size follows the program's own wait): the
-      // current charges the double layer from the rest potential to Final E.
-      {"psa", "tech:psa\ndepe:0.25\ndept:0\nef:0.6\ni:1e-6\nsi:0.01\n", 50},
-      {"ecn", "tech:ecn\nsi:0.1\nst:10\necni\n", 100},
-      {"ocpt", "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n", 100},
-      {"be", "tech:be\nei:-0.2\nsi:1\nst:30\niratio:0\n", 30},
-      {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n", 20},
-      {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n", 20},
-      {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n", 32768, "Absolute ACV data: E/V, i/A"},
-      // Downward: the potentials read back are those recorded, in the data and in every table after them.
-      {"ftacvdown", "tech:ftacv\nei:0.5\nef:0\n", 44942},
-      {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n", 30},
-      // The generator switches between High E and Low E as set.
-      {"swg", "tech:swg\neh:0.5\nel:0\nfreq:100\ncl:20\n", -1},
-      {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
-      {"smpl", "tech:smpl\n", 2048},
-      {"imp", "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n", 36},
-      {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n", 36},
-      // Points are due at 0, 3.5 and 7.5 s and the run ends at 11 s: the third point has 3.5 s
-      // to spare on a busy machine, and a fourth (due at 11.5 s) never comes.
-      {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n", 3},
-      {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n", 5},
+    {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
+    // At 0.2 V/s the acquisition raises a 0.5 mV interval to 1 mV: the file rebuilds x from that.
+    {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.2\nsi:0.0005\n", 500},
+    {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
+    {"tafel", "tech:tafel\nei:0.5\nef:0\nv:0.5\ncl:1\n", 500},
+    {"ca", "tech:ca\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
+    {"cc", "tech:cc\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
+    {"dpv", "tech:dpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw:0.05\nsw:0.0167\nprod:0.2\n", 125},
+    {"npv", "tech:npv\nei:0.5\nef:0\nincre:0.004\npw:0.05\nsw:0.0167\nprod:0.2\n", 125},
+    {"swv", "tech:swv\nei:0.5\nef:0\nincre:0.004\namp:0.025\nfreq:25\n", 125},
+    {"i-t", "tech:i-t\nei:0\nst:2\nsi:0.01\n", 200},
+    {"cp", "tech:cp\n", 100},
+    {"dpa", "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n", 20},
+    {"ddpa", "tech:ddpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:10\n", 10},
+    {"tpa", "tech:tpa\nes1:0.6\nes2:0.6\nes3:0\nst1:0.1\nst2:0.1\nst3:0.05\ncl:20\n", 20},
+    {"ipad", "tech:ipad\nes1:0.6\nes2:0\nes3:0.6\nes4:0.6\nes5:0.8\nes6:0.6\ncl:10\n", 10},
+    {"ssf", "tech:ssf\nei:0.5\nei1:0.5\nef1:0\nv1:0.5\nes1:0\nst1:0.5\nsi:0.002\nst:0.01\n", 300},
+    {"step", "tech:step\nei:0.5\nes1:0.5\nst1:0.2\nes2:0\nst2:0.2\nsi:0.002\ncl:2\n", 400},
+    {"dnpv", "tech:dnpv\nei:0.5\nef:0\nincre:0.004\namp:0.05\npw1:0.05\npw2:0.05\nsw:0.0167\nprod:0.2\n", 125},
+    {"istep", "tech:istep\nis1:2e-6\nst1:0.3\nis2:-5e-7\nst2:0.2\nsi:0.002\ncl:2\neh:1\nel:-0.2\n", 500},
+    {"cpcr", "tech:cpcr\ni:0\nia:1e-6\nv:1e-6\nsi:0.01\neh:1\nel:-0.2\n", 99},
+    // Without deposition (a deposit's size follows the program's own wait): the
+    // current charges the double layer from the rest potential to Final E.
+    {"psa", "tech:psa\ndepe:0.25\ndept:0\nef:0.6\ni:1e-6\nsi:0.01\n", 50},
+    {"ecn", "tech:ecn\nsi:0.1\nst:10\necni\n", 100},
+    {"ocpt", "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n", 100},
+    {"be", "tech:be\nei:-0.2\nsi:1\nst:30\niratio:0\n", 30},
+    {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n", 20},
+    {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n", 20},
+    {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n", 32768, "Absolute ACV data: E/V, i/A"},
+    // Downward: the potentials read back are those recorded, in the data and in every table after them.
+    {"ftacvdown", "tech:ftacv\nei:0.5\nef:0\n", 44942},
+    {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n", 30},
+    // The generator switches between High E and Low E as set.
+    {"swg", "tech:swg\neh:0.5\nel:0\nfreq:100\ncl:20\n", -1},
+    {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
+    {"smpl", "tech:smpl\n", 2048},
+    {"imp", "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n", 36},
+    {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n", 36},
+    // Points are due at 0, 3.5 and 7.5 s and the run ends at 11 s: the third point has 3.5 s
+    // to spare on a busy machine, and a fourth (due at 11.5 s) never comes.
+    {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n", 3},
+    {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n", 5},
 };
 constexpr int kTechniqueGroups = 3;
 
@@ -468,12 +488,77 @@ TEST_P(EveryBuiltTechnique, RunsAndLeavesItsData) {
     EXPECT_EQ(DataRows(listing, c.until), c.rows) << listing.substr(0, 2000);
     const std::string again = ListAgain(home, c.name);
     ASSERT_FALSE(again.empty()) << host->LastBoxText();
-    // The sampling scheme's run starts its time axis at 0, the file one interval on: y only.
-    ExpectSameRows(listing, again, c.until, std::string(c.name) == "smpl" ? 1 : 0);
+    ExpectSameRows(listing, again, c.until, 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryBuiltTechnique, ::testing::Range(0, kTechniqueGroups));
+
+// The settings of a fresh program with "Save retrieve data during run" on and listings at 10
+// significant figures.
+void RetrieveAndTenFigures(const TempHome& home) {
+  ResetAllSettings();
+  g_saveRetrieveDuringRun = 1;
+  g_textSigFigures = 10;
+  SimSettings sim;
+  std::string mechanism;
+  float simValue = 0, qcm = 0;
+  CfgDocPart part{&sim, &mechanism, &simValue, &qcm};
+  ResetCfgDocPart(part);
+  ASSERT_TRUE(WriteSettingsFile(home.path("qev.cfg"), part));
+  // The listing of a file read back in this process takes the same settings.
+}
+
+// A listing without its "File:" line (the name the data are listed under, not what they are).
+std::string WithoutFileLine(const std::string& listing) {
+  const std::size_t at = listing.find("\nFile: ");
+  if (at == std::string::npos) return listing;
+  const std::size_t end = listing.find('\n', at + 1);
+  return listing.substr(0, at) + (end == std::string::npos ? "" : listing.substr(end));
+}
+
+// Every technique run with the retrieve file on: the saved file read back and the run's
+// retrieve file (read by the next program's first window) list what the run listed, letter for
+// letter at 10 significant figures: header, parameters, results and data (but the "File:" line).
+// Each run is a program of its own, and so is each retrieve.
+class EveryTechniqueRetrieved : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
+  std::vector<TechniqueCase> cases;
+  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kTechniqueCases); k += kTechniqueGroups)
+    if (kTechniqueCases[k].rows >= 0) cases.push_back(kTechniqueCases[k]);
+  for (const TechniqueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    RetrieveAndTenFigures(home);
+    const std::string name = c.name;
+    const ProgramRun run = RunProgram(home,
+                                      "folder:\n" + std::string(c.lines) + "qt:0\nsens:1e-5\nrun\ntsave:" + name +
+                                          "\nsave:" + name + "\nforcequit:sniswbiwpj\n",
+                                      "200");
+    ASSERT_FALSE(run.notStarted) << run.why;
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.log;
+    const ProgramRun again = RunProgram(home, "folder:\ntsave:" + name + "-r\nforcequit:sniswbiwpj\n", "200");
+    ASSERT_TRUE(WIFEXITED(again.status) && WEXITSTATUS(again.status) == 0) << again.log;
+    const std::string listing = WithoutFileLine(ReadAll(home.path(name + ".txt")));
+    ASSERT_FALSE(listing.empty()) << run.log;
+    platform::ScopedHeadlessHost host;
+    ResetAllSettings();
+    g_textSigFigures = 10;
+    const std::string saved = WithoutFileLine(ListAgain(home, name));
+    ResetAllSettings();
+    const std::string retrieved = WithoutFileLine(ReadAll(home.path(name + "-r.txt")));
+    EXPECT_EQ(saved, listing) << "saved and read back";
+    // Not yet equal: the impedance runs correct points after their values went to the retrieve
+    // file, and the header has no word for the FT or single-frequency mode; DPA's second trace
+    // has no word either. Their retrieve is still read whole.
+    const bool apart = name.rfind("imp", 0) == 0 || name == "dpa";
+    if (!apart) EXPECT_EQ(retrieved, listing) << "retrieved\n" << again.log;
+    else EXPECT_EQ(DataRows(retrieved, c.until), DataRows(listing, c.until)) << again.log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryTechniqueRetrieved, ::testing::Range(0, kTechniqueGroups));
 
 // The "Ep = " and "ip = " values of the results section, in order.
 std::vector<std::pair<double, double>> ListedPeaks(const std::string& listing) {
