@@ -133,8 +133,6 @@ void RunIpad(CRun& r, platform::DrawContext* dc) {
   const double samples = static_cast<double>(tab[table::kPoints]) + tab[table::kPoints + 1] +
                          tab[table::kPoints + 2] + tab[table::kPoints + 3];
   r.m_avgCount = static_cast<std::int32_t>(samples);
-  // The integration counts go back with the run's results.
-  for (int k = 0; k < 4; ++k) r.m_resultBlock[k] = tab[table::kPoints + k];
 
   // The live plot: one point per cycle against time.
   PanePlot plot{r, rec};

@@ -271,10 +271,11 @@ platform::ToolbarDef CMFCToolBarQEV::Def() const {
   d.texts = m_texts;
   d.tips = m_tips;
   d.dropMenus = m_dropMenus;
-  // A text button shows its text; every other button its picture.
+  // A button with a picture of its own shows it (whether or not a customization made it a text
+  // button); a text button without one shows its text.
   for (const auto& b : m_buttons) {
-    if (b.textOnly && !b.text.empty()) d.texts[b.id] = b.text;
-    else if (auto m = m_marks.find(b.id); m != m_marks.end()) d.marks[b.id] = m->second;
+    if (auto m = m_marks.find(b.id); m != m_marks.end()) d.marks[b.id] = m->second;
+    else if (b.textOnly && !b.text.empty()) d.texts[b.id] = b.text;
   }
   return d;
 }

@@ -15,6 +15,7 @@
 #include "instrument/runflags.h"
 #include "platform/dialog.h"
 #include "platform/endsignal.h"
+#include "platform/keepfile.h"
 #include "platform/paths.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -207,10 +208,23 @@ void CEcApp::InitProfile() {
     // A new empty profile in UTF-16, every key at its default.
     if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
   } else if (status == platform::ReadFileStatus::Ok && !p.IsSound()) {
-    MessageBox("The profile file " + m_profilePath +
-                   " is damaged.\nEvery start-up setting is at its default; the file is written anew.",
-               "Warning", platform::Buttons::Ok, platform::Icon::Warning);
-    if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
+    // The damaged file is kept beside under a name of its own; the new one keeps the keys of
+    // its sound lines. One that cannot be moved is left as it is and read as it is.
+    const std::vector<platform::ProfileEntry> sound = platform::SoundProfileEntries(m_profilePath);
+    std::string moveWhy;
+    const std::string aside = platform::MoveAside(m_profilePath, "damaged", &moveWhy);
+    if (aside.empty()) {
+      MessageBox("The profile file " + m_profilePath +
+                     " is damaged.\nIt is left as it is (it cannot be moved aside: " + moveWhy + ").",
+                 "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+    } else {
+      MessageBox("The profile file " + m_profilePath + " is damaged.\nIt is kept as " + aside +
+                     "; a new one is written with the keys of its sound lines.",
+                 "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+      bool written = p.CreateUtf16();
+      for (const auto& e : sound) written = written && p.WriteString(e.section, e.key, e.value);
+      ReportProfileWriteFailure(written);
+    }
   } else if (status != platform::ReadFileStatus::Ok) {
     // A folder, fifo or device of that name, or a file without the rights: left as it is,
     // every key at its default, and nothing written to it (said once, here).

@@ -3,6 +3,8 @@
 // plots built from the present data.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
@@ -49,6 +51,31 @@ void JoinLists(CEcDoc& d, std::string kept) {
   d.m_fileListCount = 1 + bars;
   d.InvalidateOverlays();
 }
+// The present data as their file holds them are drawn as the present data: that file listed for
+// the overlay is dropped from the list (drawn twice, it would take a second legend line). A file of
+// data processed since (or of another run) stays, to compare the two.
+void DropPresentFile(CEcDoc& d) {
+  if (!d.m_dataSaved || d.PathName().empty()) return;
+  std::error_code ec;
+  const std::filesystem::path present = std::filesystem::weakly_canonical(d.PathName(), ec);
+  if (ec) return;
+  d.m_workFileList = d.m_fileList;
+  std::string kept;
+  int count = 0;
+  bool dropped = false;
+  while (!d.m_workFileList.empty()) {
+    d.PopNextFileName();
+    std::error_code e2;
+    if (std::filesystem::weakly_canonical(d.m_listFileName, e2) == present && !e2) {
+      dropped = true;
+      continue;
+    }
+    kept += (kept.empty() ? "" : "|") + d.m_listFileName;
+    ++count;
+  }
+  if (dropped) d.m_fileList = kept, d.m_fileListCount = count, d.InvalidateOverlays();
+  d.m_workFileList = d.m_fileList;
+}
 }  // namespace
 
 void CEcDoc::OnGraphicsOverlayPlots() {
@@ -73,6 +100,7 @@ void CEcDoc::OnGraphicsOverlayPlots() {
     if (!OnOpenDocument(first)) return;
     SetTitle(first);
   }
+  DropPresentFile(*this);
   Reprepare(*this);
   if (!DataCheck(*this)) return;
   m_plotMode = kPlotOverlay;
@@ -84,6 +112,7 @@ void CEcDoc::OnGraphicsAddDataToOverlay() {
   const std::string kept = m_fileList;
   if (!ChooseFiles(*this, "Add Data to Overlay")) return;
   JoinLists(*this, kept);
+  DropPresentFile(*this);
   Reprepare(*this);
   if (!DataCheck(*this)) return;
   m_plotMode = kPlotOverlay;

@@ -220,6 +220,11 @@ void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
     ShowError(kMsgTechniqueModel);
     return;
   }
+  // A value no run writes (a damaged file): nothing of it is taken.
+  if (const std::string why = RetrieveHeaderOutOfRange(d); !why.empty()) {
+    ShowError(kMsgNothingRetrieved, "The retrieve file " + path + " is damaged: " + why + ".");
+    return;
+  }
   // Larger than any run of the technique writes: no run's file (nothing of it is read).
   if (const std::uint64_t limit = RetrieveFileLimit(d, m_params.m_ecnMode); limit > 0 && size > limit) {
     ShowError(kMsgNothingRetrieved,
@@ -274,4 +279,9 @@ void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
   m_dataSaved = 0;
   m_run.impFollowUp = 0;
   UpdateAllViews();
+  if (d.endsInsideAPoint)
+    platform::MessageBox(platform::Format("The retrieve file %s ends inside a point: the %d points before it are "
+                                          "brought back.",
+                                          path.c_str(), m_pointCount),
+                         "Warning", platform::Buttons::Ok, platform::Icon::Warning);
 }

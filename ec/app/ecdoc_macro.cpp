@@ -3,6 +3,8 @@
 // and the starters (Control > Macro Command, the command line).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,8 +30,10 @@
 #include "macro/macroline.h"
 #include "platform/app.h"
 #include "platform/headless/headless_host.h"
+#include "platform/keepfile.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/readfile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "setup/param32d.h"
@@ -141,7 +145,6 @@ void CEcDoc::RunMacroFile(const std::string& path) {
     platform::MessageBox(why, "Error");
     return;
   }
-  if (!why.empty()) platform::MessageBox(why, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   if (!macro::HoldsCommand(text)) {
     platform::MessageBox("The macro holds no command: nothing was run.\n" + path, "Error");
     return;
@@ -182,25 +185,44 @@ void CEcDoc::RunMacro() {
 std::string CEcDoc::AutomaticMacroPath() { return platform::JoinPath(platform::ProgramDir(), "qev4190.mcr"); }
 
 void CEcDoc::RunAutomaticMode() {
-  // The start-up macro: at most 1,023 bytes of text, run line by line without the check
-  // (its words need not be checkable ones, but every number is read and held to its range as
-  // the check would); a missing file is no error.
-  std::string text;
-  if (macro::ReadMacroFile(AutomaticMacroPath(), "mcr", text)) {
-    if (text.size() > kAutomaticMacroBytes) {
-      std::size_t cut = kAutomaticMacroBytes;
-      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
-      text.resize(cut);
+  // The start-up macro runs exactly as written or not at all: read whole (at most 1,023 bytes)
+  // and checked as Control > Macro Command checks a macro before any line runs. A file that is
+  // there but cannot be taken so is refused with its name, line and reason, and no automatic
+  // run starts. A missing file is no error: the runs start with the present parameters.
+  const std::string path = AutomaticMacroPath();
+  if (platform::PathExists(path)) {
+    auto refuse = [&path](const std::string& why) {
+      platform::Beep();
+      platform::MessageBox("The start-up macro " + path + " is not run: " + why + "\nNo automatic run starts.",
+                           "Macro Error", platform::Buttons::Ok, platform::Icon::Warning);
+    };
+    std::string text, why;
+    if (!macro::ReadMacroFile(path, "mcr", text, &why)) {
+      if (const auto lf = why.find('\n'); lf != std::string::npos) why.resize(lf);  // the path is said already
+      return refuse(why);
     }
+    if (text.size() > kAutomaticMacroBytes) {
+      const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + kAutomaticMacroBytes, '\n'));
+      return refuse(
+          platform::Format("it holds %zu bytes, more than the %zu a start-up macro holds (line %ld goes "
+                           "past them).",
+                           text.size(), kAutomaticMacroBytes, line));
+    }
+    CMacroChecker check;
+    check.m_text = text;
+    check.m_technique = m_technique;
+    check.m_folder = StartFolder();
+    check.m_baseDir = platform::ProgramDir();
+    check.m_fileName = path;
+    if (!check.CheckMacro()) return;  // its box named the file, the line and why
+    m_macro.folder = StartFolder();
     m_macro.loopActive = 0;
     m_macro.failures = 0;
-    m_macro.unchecked = 1;
     macro::RunLines(
         text, m_macro, [this] { return ExecMacroCommand(); }, [this] { DrainMacroMessages(); },
         [this] { return m_run.userStop != 0 || QuitRequested(); });
-    m_macro.unchecked = 0;
-    // A line it refused (said in its box) or a step that failed: the runs would take values other
-    // than the ones written, so none starts.
+    // A step that failed (said in its box): the runs would take values other than the ones
+    // written, so none starts.
     if (m_macro.failures) {
       m_run.userStop = 0;
       m_runControl.stopRequested = 0;
@@ -253,9 +275,46 @@ namespace {
 
 // ---- control, run and file words ----
 
+// A macro's save that failed leaves the run's data nowhere but in memory, where the next run or
+// the program's end takes them: they go to a file of their own in the program folder, named by
+// the time, never over another file, and the box says where.
+void KeepUnsavedRun(CEcDoc& doc) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const std::string stem = platform::JoinPath(
+      platform::ProgramDir(), platform::Format("unsaved run %04d-%02d-%02d %02d.%02d.%02d", t.tm_year + 1900,
+                                               t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec));
+  std::string why;
+  const std::string path = platform::ClaimFreeName(stem, ".bin", &why);
+  if (!path.empty()) {
+    CDataFile rec(static_cast<std::size_t>(doc.m_arrayLength));
+    doc.FillRecordForSave(rec);
+    rec.m_showErrors = 0;
+    if (rec.WriteBinaryFile(path)) {
+      platform::MessageBox("The data of the run are kept in:\n" + path, "Warning", platform::Buttons::Ok,
+                           platform::Icon::Warning);
+      return;
+    }
+    why = rec.m_writeError;
+    std::remove(path.c_str());
+  }
+  platform::MessageBox(
+      "The data of the run could not be kept in the program folder either (" + why + "):\n" + platform::ProgramDir(),
+      "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+std::int32_t SaveRunData(CEcDoc& doc, const std::string& raw, bool binary);
+
 std::int32_t SaveWord(CEcDoc& doc, const std::string& raw, bool binary) {
+  if (doc.m_macro.testMode) return 1;
+  const std::int32_t saved = SaveRunData(doc, raw, binary);
+  if (!saved && doc.HasData() && !doc.m_runFailed && !doc.m_dataSaved) KeepUnsavedRun(doc);
+  return saved;
+}
+
+std::int32_t SaveRunData(CEcDoc& doc, const std::string& raw, bool binary) {
   MacroState& m = doc.m_macro;
-  if (m.testMode) return 1;
   // Every way a save can write nothing is said once and ends the macro as a failed step.
   auto refuse = [&m](const std::string& text) {
     platform::Beep();
@@ -326,11 +385,13 @@ std::int32_t TechWord(CEcDoc& doc, const std::string& filtered) {
   }
   doc.m_params.m_technique = names.m_technique;
   doc.m_params.m_polarographic = names.m_polarographic;
-  doc.m_params.m_stripping = names.m_stripping;
   names.FillNames();
   doc.m_techAbbrev = names.m_abbreviation;
   doc.m_techName = names.m_name;
   doc.ResetData();
+  // The reset sets the technique's own option words; a stripping keyword ("lssv", "dpsv", ...)
+  // asks for the deposition besides.
+  if (names.m_stripping) doc.m_params.m_stripping = 1;
   doc.UpdateAllViews();  // the data are gone: so are their curves
   std::string pane = doc.m_techAbbrev + (g_fourElectrode ? "       4-Electrode" : "       3-Electrode");
   if (g_checkComIdle) {
@@ -703,8 +764,7 @@ std::int32_t CEcDoc::ExecMacroCommand() {
   float number = macro::ReadNumber(filtered);
   // A number word runs with the number as written, in the unit of its value for the technique in
   // force, or not at all: the checker has refused such a line already (but a loop may change the
-  // technique). The start-up macro of the automatic mode is not checked: its numbers are also held
-  // to their ranges here.
+  // technique).
   if (const std::int32_t why = CheckMacroNumber(word, raw, m_technique, number);
       why && (why != CMacroChecker::kMsgRange || m.unchecked)) {
     std::string shown = m.line;  // without the CR of a CR LF text

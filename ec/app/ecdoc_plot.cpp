@@ -834,9 +834,19 @@ void PlotPreparer::ImpScalar(int kind, int tech) {
   if (kind == kIqZParts || kind == kIqLogZParts || kind == kIqYParts || kind == kIqLogYParts) Visible(0, 2 * n);
 }
 
+// The engine's spectrum read in Hz: bin k at k / (N x dt), dt the time between two samples. Without a
+// sampling time the bins stay numbered.
+static void SpectrumInHertz(CDataProc& e, std::int32_t technique, float dt) {
+  if (!(dt > 0.0f)) return;
+  e.m_technique = technique;
+  e.m_spectrumAxis = 1;
+  e.m_sampleInterval = dt;
+}
+
 void PlotPreparer::Spectrum(CDataProc& e, std::int64_t from, std::int64_t count, bool toPlot) {
   platform::host().SetWaitCursor(true);
   for (std::int64_t i = 0; i < count; ++i) e.m_x[i] = a_.px[from + i], e.m_y[i] = a_.py[from + i];
+  SpectrumInHertz(e, kTechEcn, si_);
   e.FourierSpectrum(0, static_cast<std::int32_t>(count));
   platform::host().SetWaitCursor(false);
   const std::int64_t half = count / 2;
@@ -961,6 +971,7 @@ void PlotPreparer::Ftacv(int kind) {
     // The spectrum of the corrected signal the engine holds (the trend it shows no longer).
     const float fs = p_.m_freq * pps;
     for (std::int64_t i = 0; i < N_; ++i) e.m_x[i] = fs != 0.0f ? static_cast<float>(i) / fs : 0.0f;
+    SpectrumInHertz(e, kTechFtacv, fs > 0.0f ? 1.0f / fs : 0.0f);
     platform::host().SetWaitCursor(true);
     e.FourierSpectrum(0, static_cast<std::int32_t>(N_));
     platform::host().SetWaitCursor(false);

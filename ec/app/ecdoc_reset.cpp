@@ -144,6 +144,7 @@ void CEcDoc::ResetData() {
         &p.m_optionFlag75, &p.m_qcmOn, &p.m_thirdArrayStored, &m_cellControlOption, &m_irTestDone,
         &m_irCompNextRun, &m_irTestSwitch, &m_run.impFollowUp, &m_irCompRange, &p.m_impFtMode})
     *w = 0;
+  p.m_auxCurrentControl = 0;  // chronopotentiometry's two-current mode: the technique's own option
   p.m_e1On = 1;
   m_cellSettings[0] = 1;
   m_corrosion.segment = 0;  // the corrosion rate starts on the first segment of new data

@@ -1,7 +1,11 @@
 // The settings file and the SECM positioner settings file of the document.
+#include <cstdio>
+
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "platform/keepfile.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -10,6 +14,18 @@ bool g_cfgWriteReported = false;
 // A settings file found but not readable (a folder, fifo or device of its name, no rights):
 // it is left as it is, so no save goes to it.
 std::string g_cfgLeftAlone;
+
+// The version word of a settings file (bytes 4-7; 0 when it has none).
+std::int32_t VersionWord(const std::string& path) {
+  std::FILE* in = platform::OpenRegularFileStream(path);
+  if (!in) return 0;
+  unsigned char bytes[8] = {};
+  const bool whole = std::fread(bytes, 1, 8, in) == 8;
+  std::fclose(in);
+  std::uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(bytes[4 + k]) << (8 * k);
+  return whole ? static_cast<std::int32_t>(v) : 0;
+}
 }
 
 void CEcDoc::ResetGraphColors() {
@@ -22,7 +38,8 @@ void CEcDoc::ResetGraphFonts() { ResetGraphFontDefaults(); }
 void CEcDoc::LoadSettings() {
   CfgDocPart part{&m_simSettings, &m_mechanismText, &m_params.simValue, &m_params.qcmReference};
   std::string why;
-  switch (ReadSettingsFile(m_cfgPath, part, &why)) {
+  const CfgReadResult result = ReadSettingsFile(m_cfgPath, part, &why);
+  switch (result) {
     case CfgReadResult::Ok:
       m_cfgStatusPath = m_cfgPath;
       break;
@@ -34,15 +51,29 @@ void CEcDoc::LoadSettings() {
                            "Warning", platform::Buttons::Ok, platform::Icon::Warning);
       break;
     case CfgReadResult::Damaged:
+    case CfgReadResult::OtherVersion: {
+      // Never written over: the file is kept aside under a name of its own, and the defaults
+      // are written in its place; where it cannot be moved it is left as it is, unwritten.
+      const bool damaged = result == CfgReadResult::Damaged;
+      const std::int32_t version = damaged ? 0 : VersionWord(m_cfgPath);
+      std::string moveWhy;
+      const std::string aside = platform::MoveAside(
+          m_cfgPath, damaged ? std::string("damaged") : "version " + std::to_string(version), &moveWhy);
+      const std::string what = "The settings file " + m_cfgPath + (damaged ? " is damaged" : " cannot be used") +
+                               (why.empty() ? "" : " (" + why + ")") + ".\nThe default settings are used; ";
       platform::Beep();
-      platform::MessageBox("The settings file " + m_cfgPath + " is damaged" + (why.empty() ? "" : " (" + why + ")") +
-                               ".\nThe default settings are used; the file is written anew.",
-                           "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+      if (aside.empty()) {
+        g_cfgLeftAlone = m_cfgPath;
+        platform::MessageBox(what + "it is left as it is and not written (it cannot be moved aside: " + moveWhy + ").",
+                             "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+        break;
+      }
+      platform::MessageBox(what + "it is kept as " + aside + "; a new one is written.", "Warning",
+                           platform::Buttons::Ok, platform::Icon::Warning);
       SaveSettings(1);
       break;
-    case CfgReadResult::Missing:
-    case CfgReadResult::OtherVersion:
-      break;  // the defaults stand; the next write replaces the file
+    }
+    case CfgReadResult::Missing: break;  // the defaults stand; the next write makes the file
   }
 }
 

@@ -351,7 +351,8 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   s.m_scalesDuringRun = g_scalesDuringRun;
   s.m_si = d.m_dataInterval;
   s.m_sampleInterval = d.m_si;
-  s.m_twoChannelData = d.m_auxCurrentControl;
+  // Two-current recording is chronopotentiometry's own option: no other technique takes it.
+  s.m_twoChannelData = t == kTechCp ? d.m_auxCurrentControl : 0;
   for (int i = 0; i < 6; ++i) s.m_impPointsPerDecade[i] = d.m_impPointsPerDecade[10 - i];
   for (int i = 0; i < 5; ++i) s.m_impPointsPerDecade[6 + i] = d.m_impPointsPerDecade[i];
   s.m_motorCmd = d.m_motor;
@@ -463,7 +464,6 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   if (impedance) {
     if (st.impFollowUp && d.m_amplitude != st.impAmplitude) st.impFollowUp = 0;
     s.m_impedanceFlag = st.impFollowUp;
-    s.m_resultValue2 = st.impResult;
     for (int i = 1; i <= 9; ++i) s.m_impSensIndex[i] = d.m_impSensIndex[i];
   }
 
@@ -500,10 +500,14 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   d.m_e1On = 1;
   ClearProcessingHistory(d);
   if (st.clearCaption) st.extraCaption.clear();
-  d.m_auxCurrentControl = out.m_twoChannelData;
   // The data hold a second current only when the runner recorded one: the electrode-2 words
-  // and dialogs ask for it, but the run may use one working electrode.
-  d.m_secondChannel = out.m_secondChannel;
+  // and dialogs ask for it, but the run may use one working electrode. Chronopotentiometry's
+  // two-current mode records its second current behind the potentials.
+  d.m_secondChannel = out.m_secondChannel || (t == kTechCp && out.m_twoChannelData) ? 1 : 0;
+  // Differential pulse amperometry keeps the reverse-pulse currents behind the forward ones.
+  d.m_dpaSecondTrace = t == kTechDpa && !d.m_secondChannel ? 1 : 0;
+  // No acquisition records a quartz crystal trace: the data have none, whatever "qcmon" asked.
+  d.m_qcmOn = 0;
   st.scanReversed = out.m_scanReversed;
   m_pointCount = std::clamp<std::int32_t>(out.m_iNN, 0, out.length);
   d.m_pointCount = out.m_pointCount;
@@ -516,7 +520,6 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   TakeExtraPoints(out);
   if (impedance) {
     st.impFollowUp = 1;
-    st.impResult = out.m_resultValue2;
     st.impAmplitude = d.m_amplitude;
   }
   m_instrumentId = g_instrumentId;
@@ -570,7 +573,6 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
 
   // Display state of the present data.
   if (t >= kTechCv && t <= kTechTafel) ShowEverySegment();
-  if (t == kTechDdpa) d.m_auxCurrentControl = 1;
   m_firstIndex = 0;
   m_lastIndex = m_pointCount;
 

@@ -492,7 +492,12 @@ CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::str
     ResetCfgDocPart(doc);
     return CfgReadResult::Damaged;
   }
-  if (version < g_cfgVersionTruncated || version > g_cfgVersion) return CfgReadResult::OtherVersion;
+  if (version < g_cfgVersionTruncated || version > g_cfgVersion) {
+    if (why)
+      *why = "it is of version " + std::to_string(version) + "; this program reads versions " +
+             std::to_string(g_cfgVersionTruncated) + " to " + std::to_string(g_cfgVersion);
+    return CfgReadResult::OtherVersion;
+  }
   Transfer(io, doc, version);
   if (!io.ok) {
     ResetAllSettings();

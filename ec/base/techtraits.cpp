@@ -317,6 +317,9 @@ constexpr ResultsRule kImpeResults{.family = R::kMottSchottky,
                                    .plotKinds = PlotKinds({plotkind::kIqMottSchottkyCs, plotkind::kIqMottSchottkyCp})};
 constexpr ResultsRule kEcnResults{.family = R::kNoise};
 constexpr ResultsRule kSisecmResults{.family = R::kPeaks, .direction = PeakDirection::kScanDirection};
+// A spectrum has no peak potentials: its x is a frequency.
+constexpr ResultsRule kFtacvResults{.family = R::kPeaks,
+                                    .plotKinds = kAllPlotKinds & ~PlotKinds({plotkind::kFtacvSpectrum})};
 
 // ---------------------------------------------------------------- the rows
 
@@ -533,7 +536,7 @@ constexpr TechniqueTraits kRows[kTechniqueCount] = {
    .captions = C::kPotentialCurrent, .parameterLines = kFtacvLines,
    .listingRows = Lr::kFtAc, .segmentMarks = Sm::kNone,
    .axisTitles = A::kFtAc, .panelTitles = Pn::kNone, .yQuantity = Y::kOther,
-   .plotPrep = Pp::kFourierAc, .results = kPeakResults},
+   .plotPrep = Pp::kFourierAc, .results = kFtacvResults},
   {.technique = kTechZccc, .defaults = kZcccDefaults,
    .captions = C::kZProbe, .parameterLines = kZcccLines,
    .listingRows = Lr::kDistance, .segmentMarks = Sm::kNone,

@@ -691,10 +691,19 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
 
 void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   ExperimentParams& p = rec.m_p;
-  // The caption line names a second current that no parameter line announces.
-  if (Contains(caption, "i2/A") && p.m_technique != kTechDdpa && p.m_technique != kTechSsf &&
-      p.m_technique != kTechSstep)
-    p.m_secondChannel = 1;
+  // The caption line names a second current that no parameter line announces: "i2/A", or the
+  // current behind a chronopotentiogram's potentials.
+  const auto secondCurrent = [&](std::string_view l) {
+    const std::int32_t t = p.m_technique;
+    if (t == kTechCp) return Contains(l, "Potential/V") && Contains(l, "Current/A") && !Contains(l, "Cycle");
+    return Contains(l, "i2/A") && t != kTechDdpa && t != kTechSsf && t != kTechSstep;
+  };
+  if (secondCurrent(caption)) p.m_secondChannel = 1;
+  // Differential pulse amperometry lists its difference, forward and reverse currents.
+  const auto dpaTraces = [&](std::string_view l) {
+    if (p.m_technique == kTechDpa && !p.m_secondChannel && Contains(l, "Rev(i/A)")) p.m_dpaSecondTrace = 1;
+  };
+  dpaTraces(caption);
   const std::size_t M = rec.Capacity();
   float* x = rec.m_x;
   float* y = rec.m_y;
@@ -704,6 +713,7 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   auto layout = [&] {
     c = p.m_secondChannel ? 3 : 2;
     if (t == kTechSwv) c = p.m_secondChannel ? 3 : 4;
+    if (t == kTechDpa && p.m_dpaSecondTrace) c = 4;
     if (t == kTechAcv || t == kTechShacv || t == kTechImp || t == kTechImpt || t == kTechImpe) c = 4;
     // Room: the columns and the curve layout built afterwards must stay inside the arrays.
     const int curves = (t == kTechSwv && p.m_secondChannel) ? 4 : (t == kTechImp ? 4 : (c == 4 ? 3 : c - 1));
@@ -730,11 +740,17 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
       if (t == kTechFtacv && Contains(line, "Absolute ACV data")) break;
       // A results section stands between the parameters and the caption line: the caption
       // can still announce the second current before the first row.
-      if (r == 0 && !p.m_secondChannel && Contains(line, "i2/A") && t != kTechDdpa && t != kTechSsf &&
-          t != kTechSstep) {
+      if (r == 0 && !p.m_secondChannel && secondCurrent(line)) {
         p.m_secondChannel = 1;
         layout();
         continue;
+      }
+      if (r == 0 && t == kTechDpa && !p.m_dpaSecondTrace) {
+        dpaTraces(line);
+        if (p.m_dpaSecondTrace) {
+          layout();
+          continue;
+        }
       }
       if (Contains(line, "Hold Time/sec, Current/A")) holdRow = r;
       if (t == kTechSsf && Contains(line, "Segment")) {
@@ -812,6 +828,9 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
     copyCurve(1, M / 3), copyCurve(2, 2 * M / 3);
   } else if (t == kTechSwv) {
     copyCurve(3, M / 3);
+  } else if (t == kTechDpa && p.m_dpaSecondTrace) {
+    // The forward currents first, the reverse ones behind them (the difference follows from both).
+    copyCurve(0, M / 3), copyCurve(1, 2 * M / 3);
   } else if (p.m_secondChannel) {
     copyCurve(1, M / 3);
   }

@@ -40,6 +40,7 @@ struct RetrieveData {
   // The header's words as read (headerBytes of them are there; the rest are 0).
   std::uint8_t header[retrieve::kHeaderBytes] = {};
   std::size_t headerBytes = 0;
+  bool endsInsideAPoint = false;  // the file ends inside a record: the points before it are read
 };
 // Result of the header check.
 enum class RetrieveStatus { Ok, NoTag, Short };
@@ -51,6 +52,9 @@ RetrieveStatus ReadRetrieveStart(DataStream& in, RetrieveData& out);
 // mode in force (chooses one or two curves of noise measurement).
 void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std::size_t capacity,
                       std::int32_t ecnMode);
+// What in the header no run writes (a value out of every range it can have, or not a number), as
+// "Init E -1.7e+38 V is outside -10 to 10 V"; "" when every value is one a run may have.
+std::string RetrieveHeaderOutOfRange(const RetrieveData& d);
 // The largest retrieve file a run of the header's technique writes: the header, the sweep-step
 // prefix and kMaxRetrieveRecords records of its layout. 0 where the layout sets no bound: an
 // averaged layout takes one record per reading for as long as the run goes on, and the reader

@@ -1,12 +1,14 @@
 // Reader of the retrieve file that the runner writes during a run
 // (instrument/retrieve.h): header, then the point records of the technique.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -92,6 +94,40 @@ int ValuesOf(const RetrieveData& d, const retrieve::Header& h, std::int32_t ecnM
   return retrieve::ValuesPerPoint(h, false, d.technique == kTechEcn && ecnMode == 2);
 }
 }  // namespace
+
+std::string RetrieveHeaderOutOfRange(const RetrieveData& d) {
+  // Bounds that hold for every technique (a value the technique does not use keeps its default
+  // or 0): the potentials of the instrument, the widest sensitivity, scan rate, times.
+  struct Bound {
+    const char* name;
+    float retrieve::Header::*field;
+    double low, high;
+    const char* unit;
+  };
+  static const Bound kBounds[] = {
+      {"Init E", &retrieve::Header::initE, -10, 10, "V"},
+      {"High E", &retrieve::Header::highE, -10, 10, "V"},
+      {"Low E", &retrieve::Header::lowE, -10, 10, "V"},
+      {"Final E", &retrieve::Header::finalE, -10, 10, "V"},
+      {"E2", &retrieve::Header::e2, -10, 10, "V"},
+      {"Deposition E", &retrieve::Header::depE, -10, 10, "V"},
+      {"Quiet E", &retrieve::Header::quietE, -10, 10, "V"},
+      {"Scan Rate", &retrieve::Header::scanRate, 0, 20000, "V/s"},
+      {"Sample Interval", &retrieve::Header::si, 0, 100, ""},
+      {"Sensitivity", &retrieve::Header::sensitivity, 0, 0.1, "A/V"},
+      {"Quiet Time", &retrieve::Header::quietTime, 0, 1000000, "s"},
+  };
+  const retrieve::Header h = HeaderOf(d);
+  for (const Bound& b : kBounds) {
+    const float v = h.*b.field;
+    if (v >= b.low && v <= b.high) continue;
+    if (std::isnan(v)) return std::string(b.name) + " is not a number";
+    const std::string unit = *b.unit ? std::string(" ") + b.unit : std::string();
+    return std::string(b.name) + " " + platform::FormatG(v) + unit + " is outside " + platform::FormatG(b.low) +
+           " to " + platform::FormatG(b.high) + unit;
+  }
+  return {};
+}
 
 std::uint64_t RetrieveFileLimit(const RetrieveData& d, std::int32_t ecnMode) {
   const int values = ValuesOf(d, HeaderOf(d), ecnMode);
@@ -179,6 +215,7 @@ void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std
   std::uint8_t record[4 * 7];
   const auto value = [&record](int j) { return AsFloat(WordOf(record + 4 * j)); };
   std::size_t n = 0;
+  const std::uint64_t dataBytes = in.Remaining();
   if (!Averaged(t)) {
     while (n < R && ReadBytes(in, record, rec)) {
       x[n] = value(0);
@@ -214,5 +251,6 @@ void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std
     std::memmove(y + static_cast<std::size_t>(j) * n, y + start[j], n * sizeof(float));
   }
   out.pointCount = static_cast<std::int32_t>(n);
+  out.endsInsideAPoint = (n < R || Averaged(t)) && dataBytes % rec != 0;
   if (t == kTechCa || t == kTechCc) p.m_pointsPerStep = out.pointCount / 2;
 }

@@ -408,7 +408,7 @@ class CRun : public RunLink, public RunRegisters, public RunData, public RunPlot
   float m_incrDist = 0, m_incrTime = 0, m_xDist = 0, m_yDist = 0, m_maxIncr = 0.5f, m_secmParamZ = 5;
   float m_withdrawDist = 50, m_impedance = 100000, m_iLimitLow = 0, m_iLimitHigh = 0.01f, m_tolerance = 5;
   float m_stepE[12] = {}, m_stepTime[12] = {}, m_stepE2[12] = {}, m_stepTime2[12] = {}, m_stepRate[12] = {};
-  float m_irCompValue = 0, m_resultValue2 = 0;
+  float m_irCompValue = 0;
   // Handed over by the run entry: the SECM option after the return to origin, and the
   // block of per-step results a loop may hand back.
   std::int32_t m_afterOriginOption = 0;

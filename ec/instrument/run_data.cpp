@@ -1,6 +1,7 @@
 // The run's data: the arrays, allocated once per run at full capacity, and the
 // retrieve file the points' values are copied to as they come.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,33 @@
 #include "platform/paths.h"
 
 namespace {
+// Where the earlier run's retrieve file waits while a run writes its own.
+std::string EarlierRetrievePath() { return RunData::RetrievePathText() + ".~qevearlier"; }
+
+// True when the open retrieve file is a plain file (this run's own, not a device or a fifo the
+// user put under the name).
+bool OwnFile(std::FILE* f) {
+  struct stat st;
+  return f && ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The retrieve file could not be written: it is closed, and the part of this run goes. The
+// earlier run's file takes its place again whole, or, where there was none, no file stays that
+// holds only part of a run. m_tmpError gets the reason, and after a '\n' what the file holds.
+void GiveUpTmpFile(RunData& d, int error) {
+  d.m_tmpError = std::strerror(error ? error : EIO);
+  const std::string path = RunData::RetrievePathText();
+  struct stat st;
+  const bool own = d.m_tmpFile ? OwnFile(d.m_tmpFile) : ::lstat(path.c_str(), &st) != 0;
+  if (d.m_tmpFile) std::fclose(d.m_tmpFile);
+  d.m_tmpFile = nullptr;
+  d.m_tmpFileOpen = 0;
+  d.m_tmpRecordBytes = 0;
+  if (!own) return;
+  if (std::rename(EarlierRetrievePath().c_str(), path.c_str()) == 0) d.m_tmpError += "\nearlier";
+  else std::remove(path.c_str());
+}
+
 // A zeroed block of n floats, or null when it cannot be had.
 std::unique_ptr<float[]> Block(std::size_t n) {
   std::unique_ptr<float[]> p(new (std::nothrow) float[n]);
@@ -70,12 +98,8 @@ void RunData::StartTmpFile() {
   if (!m_tmpHeaderPending) return;
   m_tmpHeaderPending = false;
   if (!OpenTmpFile()) return;
-  if (std::fwrite(m_tmpHeader.data(), 1, m_tmpHeader.size(), m_tmpFile) != m_tmpHeader.size()) {
-    m_tmpError = std::strerror(errno);
-    std::fclose(m_tmpFile);
-    m_tmpFile = nullptr;
-    m_tmpFileOpen = 0;
-  }
+  if (std::fwrite(m_tmpHeader.data(), 1, m_tmpHeader.size(), m_tmpFile) != m_tmpHeader.size())
+    return GiveUpTmpFile(*this, errno);
   m_tmpLength = static_cast<long>(m_tmpHeader.size());
   m_tmpRecordPoint = -1;
   m_tmpRecordBytes = 0;
@@ -102,22 +126,23 @@ void RunData::FlushTmpRecord() {
   m_tmpRecordBytes = 0;
   // Unbuffered: the values are in the file when this returns. A write error does not stop
   // the run: the file is given up and the run says so when it ends.
-  if (std::fwrite(m_tmpRecord, 1, n, m_tmpFile) != n) {
-    m_tmpError = std::strerror(errno);
-    std::fclose(m_tmpFile);
-    m_tmpFile = nullptr;
-    m_tmpFileOpen = 0;
-    return;
-  }
+  if (std::fwrite(m_tmpRecord, 1, n, m_tmpFile) != n) return GiveUpTmpFile(*this, errno);
   m_tmpLength += static_cast<long>(n);
 }
 
 bool RunData::OpenTmpFile() {
   CloseTmpFile();
   if (!g_saveRetrieveDuringRun) return false;
+  // The earlier run's file is set aside, not written over: until this run's file is complete,
+  // a write that fails puts it back whole (GiveUpTmpFile). A killed program leaves this run's
+  // file under the name, the earlier one aside until the next run.
+  const std::string path = RetrievePathText();
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    (void)std::rename(path.c_str(), EarlierRetrievePath().c_str());
   // Opened without waiting: a fifo of that name that nobody reads fails here instead of
   // holding the run (ENXIO); once open, writes block as usual.
-  const int fd = ::open(RetrievePathText().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   int error = errno;
   if (fd >= 0) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -127,7 +152,7 @@ bool RunData::OpenTmpFile() {
     if (!m_tmpFile) ::close(fd);
   }
   if (!m_tmpFile) {  // the run goes on without it, and says so at its end
-    m_tmpError = std::strerror(error);
+    GiveUpTmpFile(*this, error);
     return false;
   }
   std::setvbuf(m_tmpFile, nullptr, _IONBF, 0);
@@ -138,9 +163,14 @@ bool RunData::OpenTmpFile() {
 void RunData::CloseTmpFile() {
   m_tmpHeaderPending = false;
   FlushTmpRecord();
-  if (m_tmpFile && std::fclose(m_tmpFile) != 0 && m_tmpError.empty()) m_tmpError = std::strerror(errno);
+  if (!m_tmpFile) return;
+  if (std::fflush(m_tmpFile) != 0) return GiveUpTmpFile(*this, errno);
+  const bool own = OwnFile(m_tmpFile);
+  std::fclose(m_tmpFile);
   m_tmpFile = nullptr;
   m_tmpFileOpen = 0;
+  // This run's file is whole: the earlier one goes.
+  if (own) std::remove(EarlierRetrievePath().c_str());
 }
 
 void RunData::MarkTmpScanReversed() {
@@ -158,8 +188,10 @@ void RunData::MarkTmpScanReversed() {
 std::string RunData::TakeTmpErrorText() {
   if (m_tmpError.empty() || m_tmpErrorShown) return {};
   m_tmpErrorShown = 1;
-  return "The retrieve file could not be written (" + m_tmpError + "):\n" + RetrievePathText() +
-         "\nFile > Retrieve will not have the data of this run.";
+  const std::size_t lf = m_tmpError.find('\n');
+  return "The retrieve file could not be written (" + m_tmpError.substr(0, lf) + "):\n" + RetrievePathText() +
+         "\nFile > Retrieve will not have the data of this run" +
+         (lf != std::string::npos ? "; the file still holds the earlier run's." : ".");
 }
 
 void RunData::KeepPoints(std::int32_t keep) {

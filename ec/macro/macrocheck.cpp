@@ -430,7 +430,10 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
     default: break;
   }
   if (code == kMsgNotMacroFile || code == kMsgMacroExtension || code == kMsgMacroFileExists) return msg;
-  return platform::Format("Error in line %i: %s\n", m_lineNumber, Shorten(m_line, 80).c_str()) + msg;
+  const std::string of = m_fileName.empty() ? std::string() : " of " + m_fileName;
+  std::string shown = m_line;  // without the CR of a CR LF text
+  while (!shown.empty() && shown.back() == '\r') shown.pop_back();
+  return platform::Format("Error in line %i%s: %s\n", m_lineNumber, of.c_str(), Shorten(shown, 80).c_str()) + msg;
 }
 
 void CMacroChecker::ShowMacroError(std::int32_t code, float low, float high) {

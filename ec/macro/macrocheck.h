@@ -42,6 +42,7 @@ class CMacroChecker {
   std::string m_line, m_word, m_arg, m_composedName;
   std::string m_folder;        // the macro folder ("folder" lines change it)
   std::string m_baseDir;       // where names without a folder lie (the program folder)
+  std::string m_fileName;      // the file the text was read from, named in the box ("" none)
   float m_number = 0;
   std::int32_t m_lineNumber = 0;
   std::int32_t m_fileOverride = 0;  // set by "fileoverride"; never cleared

@@ -88,7 +88,6 @@ void CMacroEditor::ReadMacroFile(const std::string& path, const std::string& ext
     platform::MessageBox(why, "Error");
     return;
   }
-  if (!why.empty()) platform::MessageBox(why, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   if (toWindow) SetText(kTextId, text);
   else m_text = text;
 }

@@ -33,32 +33,39 @@ bool ReadMacroFile(const std::string& path, const std::string& ext, std::string&
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
   std::fclose(in);
   std::size_t from = 0, size = bytes.size();
+  // A NUL byte in the text: nothing of the file runs, and the box says where it is (a text cut
+  // there would run other words than the ones written: "ei:0.<NUL>5" as "ei:0.").
+  auto nulIn = [&](std::size_t begin, std::size_t end) {
+    const std::size_t nul = bytes.find('\0', begin);
+    if (nul == std::string::npos || nul >= end) return false;
+    const std::size_t lf = bytes.rfind('\n', nul);
+    const std::size_t lineStart = lf == std::string::npos || lf < begin ? begin : lf + 1;
+    const long line = 1 + static_cast<long>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                       bytes.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
+    fail(platform::Format("The macro holds a NUL byte in line %ld, column %ld: it was not read.\n%s", line,
+                          static_cast<long>(nul - lineStart + 1), path.c_str()));
+    return true;
+  };
   if (platform::EqualsNoCase(ext, "mcr") && size >= 4) {
     const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
     const std::uint32_t count = b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
+    // A count a macro can have (UTF-16 text or other bytes with NULs at the start are no count).
+    const bool countWord = count <= kMaxText;
     if (count == size - 4) {
       from = 4;
       size = count;
-    } else if (bytes.find('\0') != std::string::npos) {
-      // Neither its own count nor plain text: never run from a garbled first line.
+    } else if (countWord) {
+      // A count that is not its own: never run from a garbled first line.
       return fail("The file is not a macro file: its length does not match the count it starts with.\n" + path);
     }
-    // else a plain text file named *.mcr: read as text.
+    // else a plain text file named *.mcr: read as text (a NUL in it is said below).
   }
   if (size > kMaxText)
     return fail(platform::Format("The macro is longer than a macro can be (%zu characters): it was not read.\n%s",
                                  kMaxText, path.c_str()));
+  if (nulIn(from, from + size)) return false;
   std::string body = bytes.substr(from, size);
-  // A NUL byte ends the text; what followed it is left out, and the caller says so.
-  if (const std::size_t nul = body.find('\0'); nul != std::string::npos) {
-    const auto line = 1 + std::count(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
-    if (why)
-      *why = platform::Format("The macro holds a NUL byte in line %ld: its text ends there, and the %zu bytes after it were not read.\n%s",
-                              static_cast<long>(line), body.size() - nul, path.c_str());
-    body.resize(nul);
-  } else if (why) {
-    why->clear();
-  }
+  if (why) why->clear();
   // A macro written by this program is in the code page; one written in a UTF-8 editor keeps
   // its characters. Text in the code page with letters past ASCII is almost never valid UTF-8.
   text = platform::IsUtf8(body) ? body : platform::AnsiToUtf8(body);

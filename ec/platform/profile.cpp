@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/keepfile.h"
 #include "platform/readfile.h"
 #include "platform/replacefile.h"
 #include "platform/text.h"
@@ -408,6 +409,26 @@ bool Profile::IsSound() const {
     return false;
   }
   return true;
+}
+
+std::vector<ProfileEntry> SoundProfileEntries(const std::string& path) {
+  std::vector<ProfileEntry> entries;
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (LoadBytes(c, path, nullptr) != ReadFileStatus::Ok) return entries;
+  LineCursor lines(c.bytes);
+  std::string text;
+  std::string_view name, k, v;
+  std::optional<std::string> section;  // none before the first section and after a damaged one
+  for (RawLine l; lines.Next(l);) {
+    const bool sound = LineText(c.bytes, l, text);
+    if (SectionOf(text, name)) {
+      section = sound ? std::optional<std::string>(std::string(name)) : std::nullopt;
+    } else if (sound && section && KeyOf(text, k, v)) {
+      entries.push_back({*section, std::string(k), std::string(v)});
+    }
+  }
+  return entries;
 }
 
 bool Profile::CreateUtf16() const {

@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "platform/keepfile.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
 
@@ -57,7 +59,19 @@ bool StillNames(int fd, const std::string& path) {
 }  // namespace
 
 std::string ReplacementFile::TemporaryName(const std::string& target, int k) {
-  return target + ".~qev" + std::to_string(k);
+  // A name that fits the folder fits with its suffix too: a long one gives up the end of its
+  // name (whole characters) so that every name the folder takes can be saved.
+  const std::string suffix = ".~qev" + std::to_string(k);
+  const std::string dir = DirName(target);
+  long most = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  if (most <= 0) most = 255;
+  const std::string base = BaseName(target);
+  const std::size_t room =
+      static_cast<std::size_t>(most) > suffix.size() ? static_cast<std::size_t>(most) - suffix.size() : 1;
+  if (base.size() <= room) return target + suffix;
+  std::size_t cut = room;
+  while (cut > 1 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+  return target.substr(0, target.size() - base.size()) + base.substr(0, cut) + suffix;
 }
 
 int ReplacementFile::RemoveStaleTemporaries(const std::string& target) {
@@ -88,8 +102,13 @@ bool ReplacementFile::Open() {
   why_.clear();
   // A folder, fifo or device under the name keeps it: the file is not put in its place.
   struct stat st;
-  if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  const bool earlier = ::stat(target_.c_str(), &st) == 0;
+  if (earlier && !S_ISREG(st.st_mode))
     return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, BaseName(target_) + " is " + FileKindText(st.st_mode));
+  // A file its owner made read-only is kept, even where the folder would let it be replaced
+  // (and for the administrator, whom no permission stops).
+  if (earlier && ((st.st_mode & S_IWUSR) == 0 || ::access(target_.c_str(), W_OK) != 0))
+    return Fail(EACCES, BaseName(target_) + " is read-only");
   RemoveStaleTemporaries(target_);
   for (int k = 0; k < kNames; ++k) {
     const std::string name = TemporaryName(target_, k);
@@ -104,6 +123,7 @@ bool ReplacementFile::Open() {
       ::close(fd);
       continue;
     }
+    if (earlier) (void)::fchmod(fd, st.st_mode & 07777);  // the file replaced keeps its mode
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
       const int e = errno;
@@ -172,6 +192,38 @@ void WriteBehind::Written(int fd, long long length) {
     ::posix_fadvise(fd, dropped_, kPiece, POSIX_FADV_DONTNEED);
     dropped_ += kPiece;
   }
+}
+
+std::string ClaimFreeName(const std::string& stem, const std::string& ext, std::string* why) {
+  for (int k = 1; k < 1000; ++k) {
+    const std::string name = stem + (k > 1 ? " (" + std::to_string(k) + ")" : std::string()) + ext;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) {
+      if (why) *why = std::strerror(errno);
+      return {};
+    }
+  }
+  if (why) *why = "every name from " + BaseName(stem + ext) + " to " + BaseName(stem + " (999)" + ext) + " is taken";
+  return {};
+}
+
+std::string MoveAside(const std::string& path, const std::string& label, std::string* why) {
+  const std::string name = BaseName(path);
+  const auto dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+  const std::string stem = path.substr(0, path.size() - ext.size()) + " (" + label + ")";
+  const std::string aside = ClaimFreeName(stem, ext, why);
+  if (aside.empty()) return {};
+  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    if (why) *why = std::strerror(errno);
+    std::remove(aside.c_str());
+    return {};
+  }
+  return aside;
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

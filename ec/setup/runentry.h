@@ -38,6 +38,7 @@
 
 // Further runner members, each with its own source (document fields and
 // settings): X(type, name) for single values, XA(type, name, count) for arrays.
+// clang-format off
 #define QEV_RUNNER_OTHER_FIELDS(X, XA)                                                                              \
   X(std::int32_t, m_techVariant) X(std::int32_t, m_lineFrequency) X(std::int32_t, m_scalesDuringRun) X(float, m_si) \
   X(float, m_sampleInterval) X(std::int32_t, m_twoChannelData) XA(std::int32_t, m_impSensIndex, 11)                  \
@@ -57,7 +58,7 @@
   X(std::int32_t, m_stirLineActiveHigh) X(std::int32_t, m_fourElectrode) X(std::int32_t, m_rdeRotateDeposition)     \
   X(std::int32_t, m_rdeRotateQuiet) X(std::int32_t, m_rdeRotateRun) X(std::int32_t, m_rdeRotateBetween)             \
   X(std::int32_t, m_returnToOrigin) X(std::int32_t, m_afterOriginOption) X(std::int32_t, m_accessory)               \
-  X(std::int32_t, m_irCompOn) X(float, m_irCompValue) X(std::int32_t, m_impedanceFlag) X(float, m_resultValue2)     \
+  X(std::int32_t, m_irCompOn) X(float, m_irCompValue) X(std::int32_t, m_impedanceFlag)                                \
   X(std::int32_t, m_cathodicPositive) X(std::int32_t, m_potentialAxisLeft) X(std::int32_t, m_currentAxisUp)         \
   X(std::int32_t, m_xGrid) X(std::int32_t, m_yGrid) X(std::int32_t, m_xAxisInvert) X(std::int32_t, m_yAxisInvert)    \
   X(std::int32_t, m_colorBarIndex) X(std::int32_t, m_gridLineIndex) XA(std::int32_t, m_curveLegend, 2)              \
@@ -67,6 +68,7 @@
   X(std::uint32_t, m_axisTitleColor) X(std::uint32_t, m_headerColor) X(std::uint32_t, m_parameterColor)              \
   X(std::uint32_t, m_resultsColor) X(std::uint32_t, m_numericalColor) X(LogFont, m_axisLogFont)                      \
   X(LogFont, m_axisLabelLogFont) X(LogFont, m_statusLogFont)
+// clang-format on
 
 struct RunnerSettings {
   // The record fields, under the runner's names (QEV_RUNNER_RECORD_FIELDS).
@@ -80,13 +82,15 @@ struct RunnerSettings {
 
 // Results and adjusted parameters of a completed run. Every field has its reader in the
 // document (the run entry, ec/app/ecdoc_setup.cpp, says which).
+// clang-format off
 #define QEV_RUNNER_RESULT_FIELDS(X)                                                                              \
   X(m_twoChannelData) X(m_scanReversed) X(m_iNN) X(m_pointCount) X(m_depositionCharge) X(m_auxRecord) X(m_ocpE) \
-  X(m_plotLayoutFlag) X(m_pointCount2) X(m_si2) X(m_resultValue2) X(m_freq) X(m_irCompValue) X(m_resultValue)    \
+  X(m_plotLayoutFlag) X(m_pointCount2) X(m_si2) X(m_freq) X(m_irCompValue) X(m_resultValue)                           \
   X(m_resultBlock) X(m_initE) X(m_finalE) X(m_highE) X(m_lowE) X(m_scanRate) X(m_incrE) X(m_initPolarity)        \
   X(m_segments) X(m_pulseWidth) X(m_pulseWidth2) X(m_sampleWidth) X(m_runTime) X(m_period) X(m_amplitude)       \
   X(m_lowFreq) X(m_highFreq) X(m_current) X(m_current2) X(m_stepE) X(m_stepTime) X(m_stepE2) X(m_stepTime2)      \
   X(m_stepRate) X(m_si) X(m_pointsPerStep) X(m_iNN2) X(m_secondChannel)
+// clang-format on
 
 struct RunnerResults {
   std::int32_t m_twoChannelData = 0, m_scanReversed = 0, m_iNN = 0, m_pointCount = 0;
@@ -98,7 +102,7 @@ struct RunnerResults {
   std::int32_t m_plotLayoutFlag = 0;
   std::int32_t m_pointCount2 = 0;
   float m_si2 = 0;
-  float m_resultValue2 = 0, m_freq = 0, m_irCompValue = 0;
+  float m_freq = 0, m_irCompValue = 0;
   float m_resultValue = 0;              // bulk electrolysis: the residual current of the pre-electrolysis (A)
   std::int32_t m_resultBlock[12] = {};  // sweep-step functions: the end index of each segment
   float m_initE = 0, m_finalE = 0, m_highE = 0, m_lowE = 0, m_scanRate = 0, m_incrE = 0, m_initPolarity = 0;

@@ -74,10 +74,10 @@ struct RunDocState {
   std::int32_t filters[5] = {};
   std::int32_t adcRange = 1, xAxisInvert = 0, yAxisInvert = 0;
   float e2 = 0, secmZ = 0;
-  // Impedance follow-up between impedance runs: an FT impedance run at the amplitude of the
-  // last one takes its result over. Open, Retrieve and a technique change end it.
+  // Impedance follow-up between impedance runs at one amplitude (the instrument holds the sine
+  // tables of the last one). Open, Retrieve and a technique change end it.
   std::int32_t impFollowUp = 0;
-  float impResult = 0, impAmplitude = 0;
+  float impAmplitude = 0;
   // The present data's scan was reversed on request (Control > Reverse Scan): its segments do
   // not follow from the parameters.
   std::int32_t scanReversed = 0;

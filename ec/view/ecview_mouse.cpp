@@ -8,6 +8,7 @@
 #include "app/dochooks.h"
 #include "app/ecdoc.h"
 #include "base/frameflags.h"
+#include "base/plotkind.h"
 #include "base/settings.h"
 #include "base/techmodes.h"
 #include "base/techname.h"
@@ -202,6 +203,10 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
       if (m == 2 && k >= 0 && k < 6 && kModes2[k]) return xS(kModes2[k]);
       return def;
     }
+    case kTechFtacv:
+      // The spectrum's x is a frequency.
+      if (k == plotkind::kFtacvSpectrum) return xS("Freq=%.2fHz  i=%sA  ");
+      return def;
     case kTechSisecm: {
       const int sel = k == 0 ? d.m_sisecmDisplay : ch;
       return xS(sel == 0 ? "E=%.3fV  i=%sA  " : "t=%.3fs  i=%sA  ");

@@ -1100,7 +1100,8 @@ void CEcView::DrawPeakMarks(DC& dc, ResultsRun& r) {
 void CEcView::WritePassResults(DC& dc, ResultsRun& r) {
   auto fmt = [](const char* f, double v) { return platform::Format(f, v); };
   if (r.rule.passes == PeakPasses::kPerSegment) {
-    ResultLine(dc, platform::Format("Segment %d:", r.seg));
+    // A segment without a peak (an integrated curve has none) gets no heading of its own.
+    if (FirstPeakRoom(r) > 0.0f) ResultLine(dc, platform::Format("Segment %d:", r.seg));
   } else if (r.rule.passes == PeakPasses::kPerSquareWaveCurve) {
     static const char* const kHead[7][3] = {{"Difference:"},
                                             {"Sum:"},

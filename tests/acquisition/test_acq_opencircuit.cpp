@@ -320,6 +320,45 @@ TEST_F(OpenCircuitTest, PreElectrolysisThenElectrolysis) {
   }
 }
 
+// The live plot names the pre-electrolysis while it runs; once the electrolysis starts the note is
+// gone: the electrolysis's status lines never stand beside "Preelectrolysis".
+TEST_F(OpenCircuitTest, PreelectrolysisNoteEndsWithItsPhase) {
+  Start({2000.0});
+  platform::RecordingContext dc({640, 480});
+  CRun r(control_);
+  Be(r, 1);
+  r.m_preE = 0.25f, r.m_holdTime = 3, r.m_runTime = 5, r.m_endCurrentRatio = 0;
+  ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
+  // Replay the text ops: each text stands at its place until a later one at the same place, a
+  // fill over it or a clearing of the whole client overwrites it.
+  std::vector<std::pair<platform::DrawOp, bool>> shown;  // text op, still on screen
+  bool electrolysisSeen = false, noteWhileElectrolysis = false, noteSeen = false;
+  for (const platform::DrawOp& op : dc.Ops()) {
+    if (op.kind == platform::DrawOp::Kind::Text) {
+      for (auto& t : shown)
+        if (t.second && t.first.points == op.points) t.second = false;
+      shown.push_back({op, true});
+      noteSeen = noteSeen || op.text == "Preelectrolysis";
+      if (op.text.find("i%=") != std::string::npos) {
+        electrolysisSeen = true;
+        for (const auto& t : shown)
+          if (t.second && t.first.text == "Preelectrolysis") noteWhileElectrolysis = true;
+      }
+    } else if (op.kind == platform::DrawOp::Kind::FillRect || op.kind == platform::DrawOp::Kind::Rectangle) {
+      for (auto& t : shown) {
+        if (!t.second || t.first.points.empty()) continue;
+        const platform::Point at = t.first.points[0];
+        const int x0 = std::min(op.rect.left, op.rect.right), x1 = std::max(op.rect.left, op.rect.right);
+        const int y0 = std::min(op.rect.top, op.rect.bottom), y1 = std::max(op.rect.top, op.rect.bottom);
+        if (at.x >= x0 && at.x < x1 && at.y >= y0 && at.y <= y1) t.second = false;
+      }
+    }
+  }
+  EXPECT_TRUE(noteSeen);
+  EXPECT_TRUE(electrolysisSeen);
+  EXPECT_FALSE(noteWhileElectrolysis);
+}
+
 // Readings of 10 ms grouped into the interval; small arrays: neighbouring points
 // merge, the charge of a merged point the later one (the one its time belongs to).
 TEST_F(OpenCircuitTest, ElectrolysisGroupsAndMerges) {

@@ -473,7 +473,6 @@ TEST_F(SegmentsTest, IpadIntegratesTheCellsCurrentOverItsWindow) {
   EXPECT_EQ(w[74], 13107);
   EXPECT_EQ(w[75], 655);
   EXPECT_EQ(w[115 + 15], 5);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(r.m_resultBlock[k], w[72 + k]);
   r.SetIncrementWords2(-0.6f / (0.2f / 1.5259e-5f));
   EXPECT_EQ(w[49], r.m_wEHigh);
   EXPECT_EQ(w[61], r.m_wELow);

@@ -177,6 +177,44 @@ TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
   EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), 1822u);
 }
 
+// A settings file the program cannot use (of an older or a newer version, damaged) is never
+// written over: the document says so, naming the file and why, keeps it aside under a name of its
+// own (the stored macro text with it) and writes the defaults in its place. A second such file
+// finds the first kept one's name taken.
+TEST_F(SettingsFile, AFileOfAnotherVersionOrDamagedIsKeptAsideAndSaidSo) {
+  SimSettings sim;
+  std::string mech;
+  float simValue = 1, qcm = 8e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  g_macroText = std::string(72, 'm');
+  const std::string good = SettingsFileBytes(part);
+  ResetAllSettings();
+  struct Case {
+    std::int32_t version;  // 0: damaged (cut short)
+    std::string why, aside;
+  } cases[] = {
+      {38, " cannot be used (it is of version 38; this program reads versions 39 to 41)", "qev (version 38).cfg"},
+      {42, " cannot be used (it is of version 42; this program reads versions 39 to 41)", "qev (version 42).cfg"},
+      {42, " cannot be used (it is of version 42; this program reads versions 39 to 41)", "qev (version 42) (2).cfg"},
+      {0, " is damaged", "qev (damaged).cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aside);
+    std::string bytes = good;
+    if (c.version) PutI32(bytes, 4, c.version);
+    else bytes.resize(700);
+    WriteAll(Path("qev.cfg"), bytes);
+    host_->boxes.clear();
+    { TestDoc doc; }
+    ASSERT_FALSE(host_->boxes.empty());
+    EXPECT_EQ(host_->boxes[0].spec.text, "The settings file " + Path("qev.cfg") + c.why +
+                                             ".\nThe default settings are used; it is kept as " +
+                                             Path(c.aside.c_str()) + "; a new one is written.");
+    EXPECT_EQ(ReadAll(Path(c.aside.c_str())), bytes);
+    EXPECT_EQ(GetI32(ReadAll(Path("qev.cfg")), 4), 41);
+  }
+}
+
 // The settings file is read within the bound of its format: the largest file the program writes
 // (every face name and text at its longest) reads back whole, a text longer than a text can be
 // is cut on writing, and a file one byte larger than the largest, or far larger, is refused as
@@ -227,7 +265,8 @@ TEST_F(SettingsFile, TheLargestFileReadsBackAndALargerOneIsRefusedUnread) {
   for (auto& b : host_->boxes)
     said |= b.spec.text == "The settings file " + Path("qev.cfg") +
                                " is damaged (it holds 209715200 bytes, more than the " + std::to_string(kCfgMaxBytes) +
-                               " it can hold).\nThe default settings are used; the file is written anew.";
+                               " it can hold).\nThe default settings are used; it is kept as " +
+                               Path("qev (damaged).cfg") + "; a new one is written.";
   EXPECT_TRUE(said);
   EXPECT_LT(ReadAll(Path("qev.cfg")).size(), 4096u);
 }

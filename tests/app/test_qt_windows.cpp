@@ -8,23 +8,30 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QMouseEvent>
-#include <QMdiSubWindow>
-#include <QMdiArea>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/doccmds.h"
@@ -739,6 +746,127 @@ TEST_F(QtWindows, WindowsDialogAndPrintMultipleFilesTakeSeveral) {
   app.DispatchCommand(ID_FILE_PRINT_MULTIPLE_FILES);
   WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
   EXPECT_TRUE(multi);
+}
+
+// The file chooser's detail columns hold their sizes and dates whole, not cut to "12....KiB". With
+// QEV_CHOOSER_SHOT set, a picture of the chooser is written there.
+TEST_F(QtWindows, FileChooserColumnsHoldTheirValues) {
+  const std::string dir = std::filesystem::temp_directory_path() / "qev-chooser-columns";
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"cv-with-a-rather-long-name-0001.bin", "b.bin"}) {
+    std::ofstream out(dir + "/" + name, std::ios::binary);
+    out << std::string(12345, 'x');
+  }
+  g_lastDataDir = dir;
+  std::vector<std::string> cut;
+  int rows = 0;
+  answer.scripts.push_back([&](QDialog* w) {
+    auto* tree = w->findChild<QTreeView*>("treeView");
+    ASSERT_NE(tree, nullptr);
+    if (auto* fd = qobject_cast<QFileDialog*>(w)) fd->setViewMode(QFileDialog::Detail);
+    for (int i = 0; i < 2000 && (!tree->model() || tree->model()->rowCount(tree->rootIndex()) < 2); ++i)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    rows = tree->model()->rowCount(tree->rootIndex());
+    for (int c = 1; c < tree->header()->count(); ++c) {
+      if (tree->header()->isSectionHidden(c)) continue;
+      // The widest value, with the margins a cell keeps around its text (past them it is elided).
+      const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+      int need = 0;
+      for (int r = 0; r < rows; ++r) {
+        const QString text = tree->model()->index(r, c, tree->rootIndex()).data().toString();
+        need = std::max(need, tree->fontMetrics().horizontalAdvance(text) + margins);
+      }
+      if (tree->header()->sectionSize(c) < need)
+        cut.push_back(tree->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+    }
+    if (const char* out = std::getenv("QEV_CHOOSER_SHOT")) w->grab().save(out);
+    w->reject();
+  });
+  app.DispatchCommand(ID_FILE_OPEN);
+  WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  std::filesystem::remove_all(dir);
+}
+
+// The Window menu lists the open windows by title, numbered, the active one checked; choosing one
+// brings it to the front, an icon restored.
+TEST_F(QtWindows, WindowMenuListsTheOpenWindows) {
+  while (app.Documents().size() < 3) ASSERT_NE(app.NewDocument(), nullptr);
+  int k = 0;
+  for (platform::Document* d : app.Documents()) d->SetTitle("data" + std::to_string(++k) + ".bin");
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+  ASSERT_NE(mdi, nullptr);
+  QMenu* window = nullptr;
+  for (QAction* a : host.MainWindow()->menuBar()->actions())
+    if (a->menu() && a->text().remove('&') == "Window") window = a->menu();
+  ASSERT_NE(window, nullptr);
+  auto listed = [&] {
+    emit window->aboutToShow();
+    std::string s;
+    for (QAction* a : window->actions())
+      if (!a->isSeparator()) s += a->text().toStdString() + (a->isChecked() ? "*" : "") + "|";
+    return s;
+  };
+  const std::string active = mdi->activeSubWindow()->windowTitle().toStdString();
+  const std::string first = listed();
+  EXPECT_NE(first.find("&1 data1.bin"), std::string::npos) << first;
+  EXPECT_NE(first.find("&2 data2.bin"), std::string::npos) << first;
+  EXPECT_NE(first.find("&3 data3.bin"), std::string::npos) << first;
+  EXPECT_NE(first.find(active + "*|"), std::string::npos) << first;
+  // Shown again, the list is not doubled.
+  const std::string again = listed();
+  EXPECT_EQ(again, first);
+  // data1.bin as an icon, then chosen from the menu.
+  QMdiSubWindow* one = nullptr;
+  for (QMdiSubWindow* w : mdi->subWindowList())
+    if (w->windowTitle() == "data1.bin") one = w;
+  ASSERT_NE(one, nullptr);
+  if (mdi->viewMode() == QMdiArea::SubWindowView) one->showMinimized();
+  for (QAction* a : window->actions())
+    if (a->text() == "&1 data1.bin") a->trigger();
+  for (int i = 0; i < 5; ++i) host.PumpMessages();
+  EXPECT_EQ(mdi->activeSubWindow(), one);
+  EXPECT_FALSE(one->isMinimized());
+  EXPECT_NE(listed().find("&1 data1.bin*|"), std::string::npos);
+}
+
+// View > Customize fits the screen (its long lists scroll), and Close leaves the toolbar's buttons
+// as they were. With QEV_CUSTOMIZE_SHOT set, a picture of the dialog is written there.
+TEST_F(QtWindows, CustomizeFitsTheScreenAndCloseKeepsTheToolbar) {
+  QToolBar* bar = nullptr;
+  for (QToolBar* t : host.MainWindow()->findChildren<QToolBar*>())
+    if (t->isVisible()) bar = t;
+  ASSERT_NE(bar, nullptr);
+  auto labels = [&] {
+    std::string s;
+    for (QAction* a : bar->actions())
+      s += a->isSeparator() ? "|" : a->text().toStdString() + (a->icon().isNull() ? "" : "*") + " ";
+    return s;
+  };
+  const std::string before = labels();
+  EXPECT_NE(before.find("Macro Command* "), std::string::npos) << before;  // its picture "Mac"
+  int height = 0, room = 0, lists = 0, listsWhole = 0;
+  answer.scripts.push_back([&](QDialog* w) {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    height = w->frameGeometry().height();
+    room = w->screen()->availableGeometry().height();
+    for (QListWidget* l : w->findChildren<QListWidget*>()) {
+      ++lists;
+      listsWhole += l->count() > 0 && l->viewport()->rect().contains(l->visualItemRect(l->item(0))) ? 1 : 0;
+    }
+    if (const char* out = std::getenv("QEV_CUSTOMIZE_SHOT")) w->grab().save(out);
+    Button(w, "Close")->click();
+  });
+  app.DispatchCommand(ID_VIEW_CUSTOMIZE);
+  WaitFor(host, [&] { return answer.scripts.empty() && !QApplication::activeModalWidget(); });
+  EXPECT_EQ(lists, 2);
+  EXPECT_EQ(listsWhole, 2);  // each list shows its first rows whole
+  EXPECT_GT(height, 0);
+  EXPECT_LE(height, room);
+  EXPECT_EQ(labels(), before);
 }
 
 // Setup > Technique shows every technique of its list without scrolling. With QEV_TECHNIQUE_SHOT

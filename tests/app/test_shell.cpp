@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "app/doccmds.h"
 #include "app/ecdoc.h"
@@ -194,11 +195,54 @@ TEST(Startup, RandomBytesAreADamagedProfileAtAnySize) {
     app.SetWindowSystem(&host.get());
     ASSERT_TRUE(app.InitInstance());
     ASSERT_FALSE(host->boxes.empty());
-    EXPECT_EQ(host->boxes.front().spec.text,
-              "The profile file " + home.path("qev.ini") +
-                  " is damaged.\nEvery start-up setting is at its default; the file is written anew.");
+    EXPECT_EQ(host->boxes.front().spec.text, "The profile file " + home.path("qev.ini") +
+                                                 " is damaged.\nIt is kept as " + home.path("qev (damaged).ini") +
+                                                 "; a new one is written with the keys of its sound lines.");
     app.ExitInstance();
     EXPECT_TRUE(platform::Profile(home.path("qev.ini")).IsSound());
+  }
+}
+
+// A damaged profile (one byte changed in a UTF-16 file) is kept beside under a name of its own,
+// said in the box, and the new profile keeps the keys of its sound lines; a key under a damaged
+// section line has no section to go to.
+TEST(Startup, DamagedProfileIsKeptBesideAndItsSoundKeysStay) {
+  const std::string text =
+      "[Program]\r\nVersion=1404\r\n[Ports]\r\nCOM1=/dev/ttyS5\r\n[Macro]\r\nForceQuitPhrase=abc\r\n";
+  struct Case {
+    const char* what;
+    const char* at;  // the character changed (to a control character)
+    bool com1, phrase;
+  } cases[] = {
+      {"a key line", "Version", true, true},
+      {"the line of a key", "ForceQuit", true, false},
+      {"a section line", "Macro]", true, false},
+      {"the first section line", "Program]", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    std::string bytes = platform::Utf8ToUtf16le(text);
+    const std::size_t at = 2 * text.find(c.at) + 2;  // the second character's low byte
+    bytes[at] = static_cast<char>(bytes[at] & 0x1F);
+    std::ofstream(home.path("qev.ini"), std::ios::binary) << bytes;
+    platform::ScopedHeadlessHost host;
+    InstallRunnerHooks();
+    CEcApp app;
+    app.SetWindowSystem(&host.get());
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_FALSE(host->boxes.empty());
+    EXPECT_EQ(host->boxes.front().spec.text, "The profile file " + home.path("qev.ini") +
+                                                 " is damaged.\nIt is kept as " + home.path("qev (damaged).ini") +
+                                                 "; a new one is written with the keys of its sound lines.");
+    app.ExitInstance();
+    std::ifstream in(home.path("qev (damaged).ini"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    platform::Profile p(home.path("qev.ini"));
+    EXPECT_TRUE(p.IsSound());
+    EXPECT_EQ(p.GetString("Ports", "COM1"), c.com1 ? "/dev/ttyS5" : "");
+    EXPECT_EQ(p.GetString("Macro", "ForceQuitPhrase"), c.phrase ? "abc" : "");
+    EXPECT_EQ(p.GetInt("Program", "Version", 0), 1405);
   }
 }
 

@@ -2,6 +2,7 @@
 // refused files, string encodings, the X-Y layout and the line reader.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <limits>
@@ -22,6 +23,7 @@
 #include "datafile/textread.h"
 #include "datafile_fixture.h"
 #include "platform/headless/headless_host.h"
+#include "platform/paths.h"
 #include "support/temp_home.h"
 
 using namespace dftest;
@@ -839,6 +841,67 @@ TEST_F(DataFileTest, LeftoverTemporariesOfKilledSavesDoNotStopLaterSaves) {
       for (int k = 0; k < c.held; ++k) std::remove((path + ".~qev" + std::to_string(k)).c_str());
     }
   }
+}
+
+// A file without write permission is kept as it is and the save says so; a file replaced keeps
+// its mode; a name as long as the folder takes is saved (the temporary beside it fits too).
+TEST_F(DataFileTest, SavesKeepReadOnlyFilesAndModesAndTakeEveryLegalName) {
+  auto save = [](const std::string& path, std::string& why) {
+    CDataFile f(kCap);
+    f.m_typeWord = kType;
+    f.m_showErrors = 0;
+    const bool ok = f.WriteBinaryFile(path) == 1;
+    why = f.m_writeError;
+    return ok;
+  };
+  struct Case {
+    const char* what;
+    mode_t mode;  // of the earlier file
+    bool saved;
+  } cases[] = {
+      {"read-only", 0444, false},
+      {"read-only to its owner", 0464, false},
+      {"no permission at all", 0000, false},
+      {"owner's only", 0600, true},
+      {"group-writable", 0664, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("x.bin");
+    std::remove(path.c_str());
+    { std::ofstream(path) << "earlier"; }
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    std::string why;
+    EXPECT_EQ(save(path, why), c.saved) << why;
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    if (!c.saved) {
+      EXPECT_EQ(why, "x.bin is read-only");
+      ::chmod(path.c_str(), 0644);
+      const auto bytes = Slurp(path);
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier");
+    }
+  }
+  for (std::size_t length : {250, 251, 254, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".bin";
+    std::string why;
+    EXPECT_TRUE(save(Path(name), why)) << why;
+    EXPECT_TRUE(save(Path(name), why)) << why;  // and over itself
+    CDataFile r(kCap);
+    r.m_typeWord = kType;
+    r.m_filePath = Path(name);
+    EXPECT_EQ(r.ReadBinaryFile(), 1);
+  }
+  // Names that differ only past the shortened temporary's end are saved each under its own name.
+  const std::string a = std::string(250, 'n') + "a.bin", b = std::string(250, 'n') + "b.bin";
+  std::string why;
+  EXPECT_TRUE(save(Path(a), why)) << why;
+  EXPECT_TRUE(save(Path(b), why)) << why;
+  EXPECT_TRUE(platform::FileExists(Path(a)) && platform::FileExists(Path(b)));
+  for (auto& e : std::filesystem::directory_iterator(home_.dir()))
+    EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
 }
 
 TEST_F(DataFileTest, XyFileWrittenIsReadBack) {

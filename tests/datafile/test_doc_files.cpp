@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/ecdoc.h"
@@ -19,6 +21,7 @@
 #include "instrument/retrieve.h"
 #include "platform/dialog.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "support/own_run_control.h"
 
 namespace {
@@ -393,6 +396,62 @@ TEST_F(DocFilesTest, RetrieveReadsTheFileWithinTheBoundOfItsLayout) {
     } else {
       EXPECT_GT(doc.m_pointCount, doc.m_arrayLength / 2 - 1);
     }
+  }
+}
+
+// A retrieve file holding a value no run writes (a byte changed: Init E -1.7e38 V, a sample
+// interval that is not a number) is refused with what is wrong, and the document stays as it
+// was; one that ends inside a point brings back the points before it and says how many.
+TEST_F(DocFilesTest, ADamagedOrCutRetrieveFileIsSaidSo) {
+  const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  retrieve::Header good = retrieve::EmptyHeader();
+  good.year = 2024, good.month = 5, good.day = 6, good.technique = kTechCv, good.sensitivity = 1e-6f;
+  good.initE = 0.1f, good.highE = 0.5f, good.lowE = -0.5f, good.scanRate = 0.1f, good.segments = 2, good.si = 0.001f;
+  struct Case {
+    const char* what;
+    std::function<void(retrieve::Header&)> change;
+    int cut;  // bytes cut off the end of 10 records
+    std::string box;
+    std::int32_t points;  // -1: refused
+  } cases[] = {
+      {"Init E", [](retrieve::Header& h) { h.initE = -1.7e38f; }, 0,
+       "No experimental data retrieved.\nThe retrieve file " + path + " is damaged: Init E " +
+           platform::FormatG(-1.7e38f) + " V is outside -10 to 10 V.",
+       -1},
+      {"Sample Interval", [](retrieve::Header& h) { h.si = std::nanf(""); }, 0,
+       "No experimental data retrieved.\nThe retrieve file " + path + " is damaged: Sample Interval is not a number.",
+       -1},
+      {"Sensitivity", [](retrieve::Header& h) { h.sensitivity = 3e9f; }, 0,
+       "No experimental data retrieved.\nThe retrieve file " + path + " is damaged: Sensitivity " +
+           platform::FormatG(3e9f) + " A/V is outside 0 to 0.1 A/V.",
+       -1},
+      {"cut inside a point", [](retrieve::Header&) {}, 3,
+       "The retrieve file " + path + " ends inside a point: the 9 points before it are brought back.", 9},
+      {"whole", [](retrieve::Header&) {}, 0, "", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    retrieve::Header h = good;
+    c.change(h);
+    std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
+    retrieve::HeaderToBytes(h, b.data());
+    for (int r = 0; r < 20; ++r) {
+      const float f = static_cast<float>(r);
+      std::uint8_t w[4];
+      std::memcpy(w, &f, 4);
+      b.insert(b.end(), w, w + 4);
+    }
+    b.resize(b.size() - static_cast<std::size_t>(c.cut));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    TestDoc doc;
+    doc.m_technique = kTechLsv;
+    host_->boxes.clear();
+    doc.OnFileRetrieve();
+    if (c.box.empty()) EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    else EXPECT_EQ(host_->LastBoxText(), c.box);
+    EXPECT_EQ(doc.m_technique, c.points < 0 ? kTechLsv : kTechCv);
+    EXPECT_EQ(doc.m_pointCount, std::max(c.points, 0));
   }
 }
 

@@ -171,6 +171,8 @@ void FillRecord(CDataFile& r, int t, bool second) {
   p.m_current = 1e-3f, p.m_current2 = 2e-3f, p.m_stepTime[0] = 1, p.m_stepTime[1] = 1, p.m_stepTime[2] = 0,
   p.m_stepTime[3] = 0;
   p.m_secondChannel = second;
+  // Differential pulse amperometry's second trace: the reverse currents behind the forward ones.
+  if (t == 18 && second) p.m_secondChannel = 0, p.m_dpaSecondTrace = 1;
   p.m_dateTime[0] = 2020, p.m_dateTime[1] = 9, p.m_dateTime[2] = 21;
   r.m_techName = "X";
   const int n = 40;
@@ -219,14 +221,24 @@ TEST(ListingRoundTrip, SaveAsTextThenReadGivesTheDataBack) {
     int technique;
     const char* name;
     bool second;
-  } kCases[] = {{0, "Cyclic Voltammetry", false},       {0, "Cyclic Voltammetry", true},
-                {1, "Linear Sweep Voltammetry", false},  {2, "Staircase Voltammetry", false},
-                {4, "Chronoamperometry", false},         {6, "Differential Pulse Voltammetry", false},
-                {7, "Normal Pulse Voltammetry", false},  {8, "Square Wave Voltammetry", false},
-                {9, "A.C. Voltammetry", false},          {11, "Amperometric i-t Curve", false},
-                {14, "A.C. Impedance", false},           {15, "Chronopotentiometry", false},
-                {17, "Impedance - Time", false},         {22, "Differential Normal Pulse Voltammetry", false},
-                {26, "Open Circuit Potential - Time", false}, {28, "Impedance - Potential", false},
+  } kCases[] = {{0, "Cyclic Voltammetry", false},
+                {0, "Cyclic Voltammetry", true},
+                {1, "Linear Sweep Voltammetry", false},
+                {2, "Staircase Voltammetry", false},
+                {4, "Chronoamperometry", false},
+                {6, "Differential Pulse Voltammetry", false},
+                {7, "Normal Pulse Voltammetry", false},
+                {8, "Square Wave Voltammetry", false},
+                {9, "A.C. Voltammetry", false},
+                {11, "Amperometric i-t Curve", false},
+                {14, "A.C. Impedance", false},
+                {15, "Chronopotentiometry", false},
+                {15, "Chronopotentiometry", true},
+                {18, "Differential Pulse Amperometry", true},
+                {17, "Impedance - Time", false},
+                {22, "Differential Normal Pulse Voltammetry", false},
+                {26, "Open Circuit Potential - Time", false},
+                {28, "Impedance - Potential", false},
                 {41, "FT A.C. Voltammetry", false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.technique);
@@ -245,6 +257,7 @@ TEST(ListingRoundTrip, SaveAsTextThenReadGivesTheDataBack) {
     ASSERT_EQ(ReadTextFile(back, path), 1) << back.m_lastError;
     EXPECT_EQ(back.m_p.m_technique, c.technique);
     EXPECT_EQ(back.m_pointCount, rec.m_pointCount);
+    EXPECT_EQ(back.m_p.m_dpaSecondTrace, rec.m_p.m_dpaSecondTrace);
     EXPECT_EQ(back.m_p.m_dateTime[0], 2020);
     EXPECT_EQ(back.m_p.m_dateTime[2], 21);
     if (c.technique != 15 && c.technique != 26) {

@@ -52,8 +52,6 @@ TEST_F(FtTest, FtRunMatchesTheCellsImpedance) {
       EXPECT_LT(r.m_x[k], r.m_x[k - 1]);
     }
   }
-  // The amplitude check found the generator at its nominal amplitude.
-  EXPECT_NEAR(r.m_resultValue2, 0.005f / 0.70710677f * 0.63661999f, 1e-6);
   EXPECT_EQ(r.m_impedanceFlag, 1);
 }
 

@@ -1,12 +1,15 @@
 // The runner core: filter selection, run errors and validation, run control,
 // pre-run steps, rescaling, the retrieve file, the calibration check and whole
 // dispatches against the simulated instrument (with faults).
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -209,6 +212,72 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnceAtTheEnd) {
   }
   CRun::s_retrievePath = nullptr;
   g_saveRetrieveDuringRun = keep;
+}
+
+// A run's retrieve file replaces the earlier run's whole or not at all: a disk that fills during
+// the run (a limit on the size of a file written) puts the earlier file back as it was and the
+// message says so; without an earlier file no part of a run stays; a run that ends writes its own
+// and leaves nothing aside.
+TEST(RetrieveFile, ReplacesTheEarlierRunsFileWholeOrNotAtAll) {
+  platform::ScopedHeadlessHost host;
+  const std::int32_t keep = g_saveRetrieveDuringRun;
+  g_saveRetrieveDuringRun = 1;
+  char tmpl[] = "/tmp/qevretrieveXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/qev.tmp";
+  CRun::s_retrievePath = [&] { return path; };
+  auto bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+  };
+  // A run of `points` points, written under a limit of `limit` bytes per file (0: none).
+  auto run = [&](int points, rlim_t limit) {
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    if (limit) {
+      rlimit small = before;
+      small.rlim_cur = limit;
+      EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    RunControl control;
+    CRun r(control);
+    RunRecorder rec(r, nullptr);
+    r.WriteTmpHeader();
+    for (int i = 0; i < points; ++i) {
+      rec.Values(float(i), 1.0f);
+      r.m_iNN = i + 1;
+      rec.EndPoint();
+    }
+    r.CloseTmpFile();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    return r.TakeTmpErrorText();
+  };
+  auto nothingAside = [&] {
+    for (auto& e : std::filesystem::directory_iterator(tmpl))
+      EXPECT_EQ(e.path().filename().string(), "qev.tmp") << e.path();
+  };
+  EXPECT_EQ(run(100, 0), "");
+  const std::string earlier = bytes();
+  EXPECT_EQ(earlier.size(), retrieve::kHeaderBytes + 800);
+  nothingAside();
+  EXPECT_EQ(run(1000, 4096), "The retrieve file could not be written (File too large):\n" + path +
+                                 "\nFile > Retrieve will not have the data of this run; the file still holds the "
+                                 "earlier run's.");
+  EXPECT_EQ(bytes(), earlier);
+  nothingAside();
+  EXPECT_EQ(run(200, 0), "");
+  EXPECT_EQ(bytes().size(), retrieve::kHeaderBytes + 1600);
+  nothingAside();
+  std::remove(path.c_str());
+  EXPECT_EQ(run(1000, 4096), "The retrieve file could not be written (File too large):\n" + path +
+                                 "\nFile > Retrieve will not have the data of this run.");
+  EXPECT_FALSE(platform::FileExists(path));
+  nothingAside();
+  CRun::s_retrievePath = nullptr;
+  g_saveRetrieveDuringRun = keep;
+  std::filesystem::remove_all(tmpl);
 }
 
 // The values of a point reach the retrieve file together, in one write, at the end of the
@@ -979,7 +1048,7 @@ TEST_F(RunnerSimTest, CalibrationCheckLoadsTheStoreAndOcpReadsTheCell) {
   EXPECT_TRUE(host_->boxes.empty());
   double e = run.ReadOcp();
   EXPECT_EQ(run.m_linkOk, 1);
-  EXPECT_NEAR(e, -0.25, 0.002);  // the cell's open-circuit potential, sign of the program
+  EXPECT_NEAR(e, 0.25, 0.002);  // the cell's open-circuit potential (the simulated cell rests at +0.25 V)
 }
 
 // The run's first link check is made again when its echo comes late, as every command's is:

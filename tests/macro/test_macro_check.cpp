@@ -325,13 +325,38 @@ TEST(MacroFiles, McrAndTxtByteForByte) {
   std::string text;
   ASSERT_TRUE(macro::ReadMacroFile(mcr, "MCR", text));
   EXPECT_EQ(text, "ei:0.1\r\nqt");
-  // A NUL ends the text of a file whose count matches, and the reader says what it left out.
-  std::ofstream(home.path("nul.mcr"), std::ios::binary) << std::string("\x05\0\0\0ab\0cd", 9);
+  // A NUL byte in the text of either kind of file (an *.mcr with its count or as plain text):
+  // nothing is read, and the reader says where it is.
+  struct Nul {
+    const char* name;
+    std::string bytes, where;
+  } nuls[] = {
+      {"nul.mcr", std::string("\x05\0\0\0ab\0cd", 9), "line 1, column 3"},
+      {"plain.mcr",
+       std::string("qt:3\r\nei:0.\0"
+                   "5",
+                   13),
+       "line 2, column 6"},
+      {"nul.txt",
+       std::string("qt:3\r\nei:0.\0"
+                   "5",
+                   13),
+       "line 2, column 6"},
+      {"first.txt", std::string("\0qt:3", 5), "line 1, column 1"},
+  };
   std::string why = "stale";
-  ASSERT_TRUE(macro::ReadMacroFile(home.path("nul.mcr"), "mcr", text, &why));
-  EXPECT_EQ(text, "ab");
-  EXPECT_EQ(why, "The macro holds a NUL byte in line 1: its text ends there, and the 3 bytes after it were not read.\n" +
-                     home.path("nul.mcr"));
+  for (const Nul& n : nuls) {
+    std::ofstream(home.path(n.name), std::ios::binary) << n.bytes;
+    text = "before";
+    EXPECT_FALSE(macro::ReadMacroFile(home.path(n.name), macro::LastThree(n.name), text, &why)) << n.name;
+    EXPECT_EQ(text, "before");
+    EXPECT_EQ(why, "The macro holds a NUL byte in " + n.where + ": it was not read.\n" + home.path(n.name));
+  }
+  // A count word with no NUL after it that does not match the length is still no macro file.
+  std::ofstream(home.path("count.mcr"), std::ios::binary) << std::string("\x09\0\0\0abc", 7);
+  EXPECT_FALSE(macro::ReadMacroFile(home.path("count.mcr"), "mcr", text, &why));
+  EXPECT_EQ(why, "The file is not a macro file: its length does not match the count it starts with.\n" +
+                     home.path("count.mcr"));
   ASSERT_TRUE(macro::ReadMacroFile(mcr, "mcr", text, &why));
   EXPECT_EQ(why, "");
   // Blank lines and comments are no command.
@@ -375,8 +400,8 @@ TEST(MacroFiles, Utf8TextIsReadAsUtf8AndCodePageTextFromTheCodePage) {
 }
 
 // A *.mcr whose count does not match its length is never run from a garbled first line:
-// plain text is read as text; anything else, and a macro too long to hold, is refused
-// with a message that says why.
+// plain text is read as text; a count a macro can have is refused, other bytes (UTF-16 text)
+// for their NUL, and a macro too long to hold, with a message that says why.
 TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
   TempHome home;
   struct Case {
@@ -386,8 +411,11 @@ TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
     std::string text;  // or the start of the reason
   } cases[] = {
       {"plain.mcr", "tech:cv\r\nrun\r\n", true, "tech:cv\r\nrun\r\n"},
-      {"short.mcr", std::string("\xFF\0\0\0ab\0cd", 9), false, "The file is not a macro file: its length does not match"},
-      {"junk.mcr", std::string("\x01\x02\0\x7F\x80\0\0\xFE", 8), false, "The file is not a macro file"},
+      {"short.mcr", std::string("\xFF\0\0\0ab\0cd", 9), false,
+       "The file is not a macro file: its length does not match"},
+      {"junk.mcr", std::string("\x01\x02\0\x7F\x80\0\0\xFE", 8), false,
+       "The macro holds a NUL byte in line 1, column 3"},
+      {"utf16.mcr", std::string("t\0e\0c\0h\0", 8), false, "The macro holds a NUL byte in line 1, column 2"},
       {"long.txt", std::string(macro::kMaxText + 1, 'a'), false, "The macro is longer than a macro can be (262143"},
       {"long.mcr", std::string("\x00\x00\x04\x00", 4) + std::string(262144, 'a'), false,
        "The macro is longer than a macro can be"},

@@ -14,6 +14,7 @@
 #include "app/ecdoc.h"
 #include "app/macrowords.h"
 #include "base/settings.h"
+#include "datafile/datafile.h"
 #include "instrument/run.h"
 #include "macro/macrocheck.h"
 #include "macro/macrofile.h"
@@ -444,6 +445,61 @@ TEST_F(MacroDoc, SavesThatWriteNothingEndTheMacroAsAFailedStep) {
     EXPECT_EQ(doc->m_macro.failures, 0);
   }
   EXPECT_TRUE(platform::FileExists(folder + "/abs.bin"));
+}
+
+// A run's data that a macro's save could not write (a read-only file, a numbered file of a loop
+// that exists, a name that leaves the folder) are kept in a file of their own in the program
+// folder, one per failure, and the box says where; the files the user had stay as they were.
+TEST_F(MacroDoc, AnUnsavedRunIsKeptInAFileOfItsOwn) {
+  doc->m_pointCount = 5;
+  for (int i = 0; i < 5; ++i) doc->m_workX[i] = doc->m_workY[i] = doc->m_dataX[i] = doc->m_dataY[i] = float(i + 1);
+  g_warnOverwrite = 0;
+  std::filesystem::create_directories(home.path("data"));
+  const std::string folder = home.path("data");
+  std::ofstream(folder + "/ro.bin") << "earlier";
+  std::filesystem::permissions(folder + "/ro.bin", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  std::ofstream(folder + "/n1.bin") << "earlier";
+  struct Case {
+    const char* lines;
+    std::string first;  // the failure's box
+  } cases[] = {
+      {"fileoverride\nsave:ro",
+       "Can not write the data file (ro.bin is read-only):\n" + folder +
+           "/ro.bin\nThe data have not been saved; an earlier file of that name is unchanged."},
+      {"for:1\nsave:n\nnext", "File " + folder + "/n1.bin already exists."},
+      {"save:../x", "File name ../x leaves the folder " + folder + ": give a name inside it."},
+  };
+  std::set<std::string> kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    host->boxes.clear();
+    doc->m_dataSaved = 0;  // as a run leaves them
+    Run("folder: " + folder + "\n" + c.lines + "\nmbox:not reached");
+    ASSERT_EQ(host->boxes.size(), 2u);
+    EXPECT_EQ(host->boxes[0].spec.text, c.first);
+    const std::string& text = host->boxes[1].spec.text;
+    const std::string lead = "The data of the run are kept in:\n" + home.dir() + "/unsaved run ";
+    ASSERT_EQ(text.rfind(lead, 0), 0u) << text;
+    const std::string path = text.substr(text.find('\n') + 1);
+    EXPECT_TRUE(kept.insert(path).second) << path;
+    CDataFile r(static_cast<std::size_t>(doc->m_arrayLength));
+    r.m_typeWord = g_cfgMagic;
+    r.m_filePath = path;
+    ASSERT_EQ(r.ReadBinaryFile(), 1) << path;
+    EXPECT_EQ(r.m_pointCount, 5);
+    EXPECT_EQ(r.m_y[4], 5.0f);
+  }
+  for (const char* name : {"/ro.bin", "/n1.bin"}) {
+    std::ifstream in(folder + name);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "earlier") << name;
+  }
+  // Data already saved are not kept again.
+  host->boxes.clear();
+  doc->m_dataSaved = 1;
+  Run("folder: " + folder + "\nfileoverride\nsave:ro");
+  EXPECT_EQ(host->boxes.size(), 1u);
 }
 
 TEST_F(MacroDoc, ForceQuitNeedsItsPhraseFromTheSettings) {

@@ -194,9 +194,10 @@ TEST(MacroEndToEnd, HeadlessSaysWhyAMacroDidNotEndWell) {
     std::vector<std::string> said;
   } cases[] = {
       {"nul", "nul.txt", std::string("tech:cv\n\0forcequit:sniswbiwpj\n", 30), 0, 1,
-       {"[Warning] The macro holds a NUL byte in line 2: its text ends there",
+       {"[Error] The macro holds a NUL byte in line 2, column 1: it was not read.",
         "[Macro] The macro did not reach \"forcequit\": the program ends with exit code 1."}},
-      {"two bytes", "two.mcr", std::string("\x02\0", 2), 0, 1, {"[Warning] The macro holds a NUL byte in line 1"}},
+      {"two bytes", "two.mcr", std::string("\x02\0", 2), 0, 1,
+       {"[Error] The macro holds a NUL byte in line 1, column 2: it was not read."}},
       {"empty", "empty.mcr", "", 0, 1, {"[Error] The macro holds no command: nothing was run."}},
       {"comments only", "blank.txt", "# nothing\r\n\r\n", 0, 1, {"[Error] The macro holds no command"}},
       {"no forcequit", "nofq.txt", "tech:cv\n", 0, 1, {"[Macro] The macro did not reach \"forcequit\""}},
@@ -426,7 +427,8 @@ const TechniqueCase kTechniqueCases[] = {
       // Downward: the potentials read back are those recorded, in the data and in every table after them.
       {"ftacvdown", "tech:ftacv\nei:0.5\nef:0\n", 44942},
       {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n", 30},
-      {"swg", "tech:swg\nei:0.5\nef:0\nfreq:100\ncl:20\n", -1},
+      // The generator switches between High E and Low E as set.
+      {"swg", "tech:swg\neh:0.5\nel:0\nfreq:100\ncl:20\n", -1},
       {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
       {"smpl", "tech:smpl\n", 2048},
       {"imp", "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n", 36},

@@ -3,7 +3,11 @@
 // and the words that talk to the instrument (purge, stir, delay, output lines).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -290,11 +294,11 @@ TEST_F(MacroWords, WordsThatLookAtTheSetting) {
   EXPECT_FLOAT_EQ(p.m_stepTime[1], 12.5f);
 }
 
-// Model 4190: the start-up macro in the program folder runs once, without the check (a
-// word the check refuses still acts), then the square wave runs begin; without a plot
-// window the first run cannot start, and the mode ends instead of asking again.
+// Model 4190: the start-up macro in the program folder runs once, then the square wave runs
+// begin; without a plot window the first run cannot start, and the mode ends instead of asking
+// again.
 TEST_F(MacroWords, AutomaticModeOfModel4190RunsItsStartupMacroOnce) {
-  ASSERT_TRUE(macro::WriteMacroFile(CEcDoc::AutomaticMacroPath(), true, "ei:0.3\nbad word here\npswapon ; swap\n"));
+  ASSERT_TRUE(macro::WriteMacroFile(CEcDoc::AutomaticMacroPath(), true, "ei:0.3\npswapon ; swap\n"));
   g_autoRunCount = 0;
   platform::CmdUI ui;
   ui.id = ID_GRAPHICS_PRESENT_DATA_PLOT;
@@ -317,36 +321,66 @@ TEST_F(MacroWords, AutomaticModeOfModel4190RunsItsStartupMacroOnce) {
   g_autoRunCount = 0;
 }
 
-// The start-up macro is not checked, but its numbers are: each runs as written (a tiny number
-// with either spelling of its exponent as 0) or its line stops the macro with the checker's
-// message, and then no run starts (it would run with values other than the ones written).
-TEST_F(MacroWords, StartupMacroRunsOnlyTheValuesWritten) {
+// The start-up macro is checked as Control > Macro Command checks a macro before any line runs:
+// each number runs as written (a tiny number with either spelling of its exponent as 0), and a
+// file with a line the check refuses (an unknown word, an argument, a number out of its range or
+// in another unit) runs nothing, says the file, the line and why, and no automatic run starts.
+// So is a file that cannot be read whole (longer than 1,023 bytes, a NUL byte, UTF-16, far too
+// long, a folder or a fifo of its name).
+TEST_F(MacroWords, StartupMacroRunsExactlyWhatWasWrittenOrNothing) {
   const std::string tiny = "0." + std::string(400, '0') + "1";
+  const std::string path = CEcDoc::AutomaticMacroPath();
+  auto checkBox = [&](int line, const std::string& text, const std::string& why) {
+    return "Error in line " + std::to_string(line) + " of " + path + ": " + text + "\n" + why;
+  };
+  auto readBox = [&](const std::string& why) {
+    return "The start-up macro " + path + " is not run: " + why + "\nNo automatic run starts.";
+  };
+  const std::string range = "Parameter range between -10.000000 and 10.000000.";
+  const std::string pad(1000, ' ');
+  const std::string utf16("q\0t\0:\0004\0", 8);
   struct Case {
-    std::string text;
-    std::string box;  // "" = the macro runs through and the runs begin
+    std::string what, bytes;  // the file as written (empty what: a text written with its count)
+    std::string box;          // "" = the macro runs through and the runs begin
     float initE, quietTime;
   } cases[] = {
-      {"qt:1E-999\nei:0.3", "", 0.3f, 0.0f},
-      {"qt:1e-999\nei:-0.3", "", -0.3f, 0.0f},
-      {"ei:" + tiny + "\nqt:" + tiny + " s", "", 0.0f, 0.0f},
-      {"ei:1e999\nqt:4", "The macro stops at the line ei:1e999\nParameter range between -10.000000 and 10.000000.",
-       0.5f, 2.0f},
-      {"qt:3\nei:20\nrun", "The macro stops at the line ei:20\nParameter range between -10.000000 and 10.000000.", 0.5f,
-       3.0f},
-      {"qt:1E999", "The macro stops at the line qt:1E999\nParameter range between 0.000000 and 1000000.000000.", 0.5f,
-       2.0f},
-      {"ei:0.5 mV", "The macro stops at the line ei:0.5 mV\nParameter \"0.5 mV\" is not a number in V.", 0.5f, 2.0f},
+      {"", "qt:1E-999\nei:0.3", "", 0.3f, 0.0f},
+      {"", "qt:1e-999\nei:-0.3", "", -0.3f, 0.0f},
+      {"", "ei:" + tiny + "\nqt:" + tiny + " s", "", 0.0f, 0.0f},
+      {"", "ei:1e999\nqt:4", checkBox(1, "ei:1e999", range), 0.5f, 2.0f},
+      {"", "qt:3\nei:20\nrun", checkBox(2, "ei:20", range), 0.5f, 2.0f},
+      {"", "ei:0.5 mV", checkBox(1, "ei:0.5 mV", "Parameter \"0.5 mV\" is not a number in V."), 0.5f, 2.0f},
       // Square wave runs next, but the technique in force while the macro runs is the document's.
-      {"si:0.0005 s", "The macro stops at the line si:0.0005 s\nParameter \"0.0005 s\" is not a number in V.", 0.5f,
-       2.0f},
+      {"", "si:0.0005 s", checkBox(1, "si:0.0005 s", "Parameter \"0.0005 s\" is not a number in V."), 0.5f, 2.0f},
+      {"", "ei:0.3\neii:0.05", checkBox(2, "eii:0.05", "Invalid command."), 0.5f, 2.0f},
+      {"", "ei:0.3\nfreqq:30", checkBox(2, "freqq:30", "Invalid command."), 0.5f, 2.0f},
+      {"", "ei:0.3\nhello world", checkBox(2, "hello world", "Invalid command."), 0.5f, 2.0f},
+      {"", "ei:0.3\npn:x", checkBox(2, "pn:x", "Parameter should be <p> or <n>."), 0.5f, 2.0f},
+      {"", "ei:0.3\ntech:xyz", checkBox(2, "tech:xyz", "Invalid technique for this model."), 0.5f, 2.0f},
+      {"", pad + "\nqt:3\nei:0.25", "", 0.25f, 3.0f},
+      {"", std::string(1010, ' ') + "\nqt:15\nei:0.25",
+       readBox("it holds 1026 bytes, more than the 1023 a start-up macro holds (line 3 goes past them)."), 0.5f, 2.0f},
+      {"a NUL byte",
+       std::string("qt:3\nei:0.\0"
+                   "5",
+                   12),
+       readBox("The macro holds a NUL byte in line 2, column 6: it was not read."), 0.5f, 2.0f},
+      {"UTF-16", utf16, readBox("The macro holds a NUL byte in line 1, column 2: it was not read."), 0.5f, 2.0f},
+      {"300 KB", "qt:4\n" + std::string(300000, ' '),
+       readBox("The macro is longer than a macro can be (262143 characters): it was not read."), 0.5f, 2.0f},
+      {"a folder", "", readBox("The macro path is a folder, not a file: nothing was read."), 0.5f, 2.0f},
+      {"a fifo", "", readBox("Can not open file for read."), 0.5f, 2.0f},
   };
   platform::CmdUI ui;
   ui.id = ID_GRAPHICS_PRESENT_DATA_PLOT;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.what.empty() ? c.bytes.substr(0, 40) : c.what);
     SetUp();
-    ASSERT_TRUE(macro::WriteMacroFile(CEcDoc::AutomaticMacroPath(), true, c.text));
+    std::filesystem::remove_all(path);
+    if (c.what.empty()) ASSERT_TRUE(macro::WriteMacroFile(path, true, c.bytes));
+    else if (c.what == "a folder") std::filesystem::create_directory(path);
+    else if (c.what == "a fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    else std::ofstream(path, std::ios::binary) << c.bytes;
     doc->m_params.m_initE = 0.5f;
     doc->m_params.m_quietTime = 2.0f;
     g_autoRunCount = 0;
@@ -366,6 +400,7 @@ TEST_F(MacroWords, StartupMacroRunsOnlyTheValuesWritten) {
     }
     EXPECT_EQ(doc->m_runRequested, 0);
   }
+  std::filesystem::remove_all(path);
   g_autoRunCount = 0;
 }
 

@@ -478,9 +478,12 @@ TEST_F(FinishedRun, GraphOptionsOffersTheSignalsTheDataHold) {
     EXPECT_EQ(doc.m_plotRangeStart, 200 + 100);  // Current 2, second segment
     EXPECT_EQ(doc.m_dataY[300 + 50], doc.m_workY[50 + 100] / 3);
     EXPECT_EQ(g_yFreezeDuringRun, 1);
-    // An overlay of the same file shows its two segments until "Apply to Overlay" is ticked.
+    // An overlay of a copy of the file shows its two segments until "Apply to Overlay" is ticked
+    // (the file itself is the present data and is not drawn again).
+    const std::string copy = home_ + "/two-copy.bin";
+    WriteTwoChannelCv(copy);
     auto overlaidPoints = [&] {
-      host_->fileAnswers.push_back({twoChannels});
+      host_->fileAnswers.push_back({copy});
       doc.OnCommand(ID_GRAPHICS_OVERLAY_PLOTS);
       const auto& curves = doc.OverlayCurves();
       return curves.size() == 1 ? curves[0].x.size() : 0u;
@@ -493,6 +496,19 @@ TEST_F(FinishedRun, GraphOptionsOffersTheSignalsTheDataHold) {
     EXPECT_EQ(g_applyToOverlay, 1);
     host_->boxAnswers.push_back(platform::kIdYes);  // overwrite the overlay
     EXPECT_EQ(overlaidPoints(), 100u);
+    // The present file overlaid with itself is drawn once: no overlay curve, one legend line.
+    host_->boxAnswers.push_back(platform::kIdYes);
+    host_->fileAnswers.push_back({twoChannels});
+    doc.OnCommand(ID_GRAPHICS_OVERLAY_PLOTS);
+    EXPECT_EQ(doc.m_plotMode, CEcDoc::kPlotOverlay);
+    EXPECT_EQ(doc.m_fileListCount, 0);
+    EXPECT_TRUE(doc.OverlayCurves().empty());
+    // With the file and its copy, the copy alone is read.
+    host_->boxAnswers.push_back(platform::kIdYes);
+    host_->fileAnswers.push_back({twoChannels, copy});
+    doc.OnCommand(ID_GRAPHICS_OVERLAY_PLOTS);
+    EXPECT_EQ(doc.m_fileListCount, 1);
+    EXPECT_EQ(doc.OverlayCurves().size(), 1u);
   }
   g_yFreezeDuringRun = g_applyToOverlay = 0;
 }

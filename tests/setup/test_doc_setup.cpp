@@ -232,10 +232,10 @@ TEST_F(DocSetup, ImpedanceFollowUpEndsWithOpenRetrieveAndTechniqueChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestDoc doc;
-    std::vector<std::pair<std::int32_t, float>> handed;
+    std::vector<std::int32_t> handed;
     stubs.runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
-      handed.push_back({s.m_impedanceFlag, s.m_resultValue2});
-      return RunFake(s, out, 20, [](FakeRunner& r) { r.m_resultValue2 = 3.5f; });
+      handed.push_back(s.m_impedanceFlag);
+      return RunFake(s, out, 20, [](FakeRunner&) {});
     };
     const auto run = [&] {
       doc.m_params.m_technique = kTechImp;
@@ -247,9 +247,8 @@ TEST_F(DocSetup, ImpedanceFollowUpEndsWithOpenRetrieveAndTechniqueChange) {
     c.act(doc);
     run();
     ASSERT_EQ(handed.size(), 2u);
-    EXPECT_EQ(handed[0].first, 0);
-    EXPECT_EQ(handed[1].first, c.followUp);
-    EXPECT_EQ(handed[1].second, c.followUp ? 3.5f : handed[1].second);
+    EXPECT_EQ(handed[0], 0);
+    EXPECT_EQ(handed[1], c.followUp);
   }
 }
 
@@ -276,6 +275,65 @@ TEST_F(DocSetup, DataHoldASecondCurrentOnlyWhenTheRunRecordedOne) {
     EXPECT_EQ(doc.m_snapshot.m_secondChannel, c.recorded);
     EXPECT_EQ(doc.m_plotted.secondChannel, c.recorded);
   }
+}
+
+// Recording two currents is chronopotentiometry's own option (Current Control in its dialog):
+// a double differential pulse amperometry before it, with or without a technique change
+// between, leaves a chronopotentiometry its one-current loop, and the two-current mode's second
+// current becomes the data's second current. A "qcmon" leaves no quartz crystal trace that no
+// run records.
+TEST_F(DocSetup, ARunDoesWhatItsOwnParametersSay) {
+  g_autoSmooth = 0;
+  const struct {
+    const char* what;
+    std::int32_t twoCurrents;  // the chronopotentiometry's own option
+    bool techWord;             // "tech:cp" between the runs
+  } cases[] = {{"after DDPA", 0, false}, {"after DDPA and tech:cp", 0, true}, {"two currents", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDoc doc;
+    std::vector<std::int32_t> handed;
+    stubs.runRunner = [&](RunnerSettings& s, RunnerResults& out, platform::DrawContext*) {
+      handed.push_back(s.m_twoChannelData);
+      const bool ddpa = s.p.m_technique == kTechDdpa;
+      return RunFake(s, out, 40, [&](FakeRunner& r) { r.m_twoChannelData = ddpa ? 1 : r.m_twoChannelData; });
+    };
+    doc.m_params.m_technique = kTechDdpa;
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    if (c.techWord) {
+      doc.m_macro.line = "tech:cp";
+      ASSERT_EQ(doc.ExecMacroCommand(), 1);
+    }
+    doc.m_params.m_technique = kTechCp;
+    doc.m_params.m_auxCurrentControl = c.twoCurrents;
+    doc.m_params.m_qcmOn = 1;
+    doc.OnCommand(ID_CONTROL_RUN_EXPERIMENT);
+    doc.RunExperiment(nullptr);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[1], c.twoCurrents);
+    EXPECT_EQ(doc.m_snapshot.m_secondChannel, c.twoCurrents);
+    EXPECT_EQ(doc.m_plotted.secondChannel, c.twoCurrents);
+    EXPECT_EQ(doc.m_snapshot.m_qcmOn, 0);
+  }
+}
+
+// The square wave generator switches between High E and Low E as a macro sets them.
+TEST_F(DocSetup, SquareWaveGeneratorRunsWithTheLevelsSet) {
+  TestDoc doc;
+  RunnerSettings seen;
+  stubs.runRunner = [&](RunnerSettings& s, RunnerResults&, platform::DrawContext*) {
+    seen = s;
+    return 0;
+  };
+  for (const char* line : {"tech:swg", "eh:0.5", "el:0", "freq:100", "cl:20", "run"}) {
+    doc.m_macro.line = line;
+    doc.ExecMacroCommand();
+  }
+  doc.RunExperiment(nullptr);
+  EXPECT_EQ(seen.p.m_technique, kTechSwg);
+  EXPECT_FLOAT_EQ(seen.p.m_highE, 0.5f);
+  EXPECT_FLOAT_EQ(seen.p.m_lowE, 0.0f);
 }
 
 // A finished sweep shows all its segments: a 2-segment CV plots both sweeps, and the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "base/techname.h"
 #include "platform/headless/headless_host.h"
 #include "setup/param32d.h"
 
@@ -102,6 +103,19 @@ TEST(ParamRecord, NormalisationRules) {
        [](CParam32D& p) { p.m_swapElectrodes = 1; },
        [](const CParam32D& p) { EXPECT_EQ(p.m_swapElectrodes, 0); },
        {"Electrode swap only works for two channel measurements."}},
+      {"square wave generator keeps its two levels",
+       [](CParam32D& p) {
+         p.m_technique = kTechSwg;
+         p.m_initE = 0.1f, p.m_finalE = 0.1f;
+         p.m_highE = 0.0f, p.m_lowE = 0.5f;
+         p.m_initPolarity = 1;
+       },
+       [](const CParam32D& p) {
+         EXPECT_FLOAT_EQ(p.m_highE, 0.5f);
+         EXPECT_FLOAT_EQ(p.m_lowE, 0.0f);
+         EXPECT_EQ(p.m_initPolarity, 1.0f);
+       },
+       {}},
       {"LSV window from Init and Final E",
        [](CParam32D& p) {
          p.m_technique = 1;

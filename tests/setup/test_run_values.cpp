@@ -133,6 +133,14 @@ enum Measured : unsigned {
   kHolds = 16,            // chronopotentiometry with hold times
 };
 
+// The values of a listed row.
+int ValuesOf(const std::string& row) {
+  int n = 0;
+  std::istringstream in(row);
+  for (std::string v; std::getline(in, v, ',');) n += v.find_first_not_of(' ') != std::string::npos ? 1 : 0;
+  return n;
+}
+
 struct ValueCase {
   const char* name;
   const char* lines;  // macro lines; "qt:0", "sens:1e-5" and "run" follow
@@ -140,6 +148,9 @@ struct ValueCase {
   std::function<void(CEcDoc&)> before = nullptr;  // what no macro word sets, just before the run
   // The sampling scheme's run starts its time axis at 0, the file one interval on: y only.
   bool yOnly = false;
+  // Values of every row when the run records a second trace behind the first (DPA's reverse
+  // currents, chronopotentiometry's second current); 0: not checked.
+  int columns = 0;
 };
 
 // Automatic compensation of 90 ohm tested on this run's range, of a cell of 100 ohm.
@@ -155,6 +166,8 @@ void AutomaticCompensation(CEcDoc& d) {
 const ValueCase kCases[] = {
     {"cv", "ei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.002\nmir:100\nircompon\n", kCompR},
     {"lsv", "tech:lsv\nei:0\nef:0.5\nv:0.5\nsi:0.001\nsmodeon\ndept:2\n", kDepositionCharge},
+    // The stripping keyword asks for the deposition by itself.
+    {"lssv", "tech:lssv\nei:0\nef:0.5\nv:0.5\nsi:0.001\ndept:2\n", kDepositionCharge},
     {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n"},
     {"tafel", "tech:tafel\nei:0.5\nef:0\nv:0.5\ncl:1\n"},
     {"ca", "tech:ca\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.002\n", kCompR | kUcR, AutomaticCompensation},
@@ -165,7 +178,11 @@ const ValueCase kCases[] = {
     {"i-t", "tech:i-t\nei:0\nst:2\nsi:0.01\n"},
     {"cp", "tech:cp\nic:2e-6\nia:2e-6\neh:0.6\nel:0\ntc:1\nta:1\ncl:2\nsi:0.01\n"},
     {"cp holds", "tech:cp\nic:2e-6\nia:2e-6\neh:0.6\nel:0\ntc:1\nta:1\nheht:0.2\nleht:0.2\ncl:2\nsi:0.01\n", kHolds},
-    {"dpa", "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n"},
+    // The dialog's two-current mode (no macro word sets it): time, potential, second current.
+    {"cp two currents", "tech:cp\nic:2e-6\nia:2e-6\neh:0.6\nel:0\ntc:1\nta:1\ncl:2\nsi:0.01\n", kNothing,
+     [](CEcDoc& d) { d.m_params.m_auxCurrentControl = 1; }, false, 3},
+    // Time, difference, forward and reverse currents.
+    {"dpa", "tech:dpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:20\n", kNothing, nullptr, false, 4},
     {"ddpa", "tech:ddpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:10\n"},
     {"tpa", "tech:tpa\nes1:0.6\nes2:0.6\nes3:0\nst1:0.1\nst2:0.1\nst3:0.05\ncl:20\n"},
     {"ipad", "tech:ipad\nes1:0.6\nes2:0\nes3:0.6\nes4:0.6\nes5:0.8\nes6:0.6\ncl:10\n"},
@@ -288,6 +305,12 @@ TEST_P(RunValues, AreTheRunsOwnInViewListingFileAndReadBack) {
     } else {
       EXPECT_EQ(run.extraPoints, 0);
     }
+    if (c.columns > 0) {
+      ASSERT_FALSE(run.rows.empty());
+      for (const std::string& row : run.rows) ASSERT_EQ(ValuesOf(row), c.columns) << row;
+    }
+    const std::vector<float> plotted(doc.m_dataY.begin() + doc.m_plotRangeStart,
+                                     doc.m_dataY.begin() + doc.m_plotRangeEnd);
 
     // Saved, read back: the same fields, the same rows, the same values in view and listing.
     doc.m_saveMode = 1, doc.m_savePath = base + ".bin";
@@ -323,6 +346,12 @@ TEST_P(RunValues, AreTheRunsOwnInViewListingFileAndReadBack) {
     EXPECT_EQ(back.holdRows, run.holdRows);
     EXPECT_EQ(back.extraPoints, run.extraPoints);
     EXPECT_EQ(back.secondPoints, run.secondPoints);
+    if (c.columns > 0) {
+      // The file read back plots what the view plotted after the run.
+      const std::vector<float> again(other.m_dataY.begin() + other.m_plotRangeStart,
+                                     other.m_dataY.begin() + other.m_plotRangeEnd);
+      EXPECT_EQ(again, plotted);
+    }
     other.RemoveView(&otherView);
     doc.RemoveView(&view);
 
@@ -342,6 +371,63 @@ TEST_P(RunValues, AreTheRunsOwnInViewListingFileAndReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTechnique, RunValues, ::testing::Range(0, kGroups));
+
+// The values of every listed row, row by row: what a run keeps, whatever the noise.
+std::vector<int> RowShapes(const std::vector<std::string>& rows) {
+  std::vector<int> shapes;
+  for (const std::string& row : rows) shapes.push_back(ValuesOf(row));
+  return shapes;
+}
+
+// The run entry's table: every technique run in one document after the others of its group,
+// each right after a double differential pulse amperometry (the DDPA case after the case before
+// it), keeps the rows, hold currents and second traces that the same run keeps in a fresh
+// document. A run does what its own parameters say, whatever ran before it.
+using RunAfterAnother = RunValues;
+
+TEST_P(RunAfterAnother, KeepsTheRowsOfAFreshRun) {
+  qevsim::Options opt;
+  opt.speed = 200;
+  Start(opt);
+  InstallRunnerHooks();
+  const auto runCase = [&](CEcDoc& doc, CEcView& view, const ValueCase& c, const std::string& listing) {
+    // Every case names its technique here: the one before is another's.
+    const std::string lines = c.lines;
+    Macro(doc, (lines.rfind("tech:", 0) == 0 ? "" : "tech:cv\n") + lines + "qt:0\nsens:1e-5\n");
+    if (c.before) c.before(doc);
+    doc.m_macro.line = "run";
+    doc.ExecMacroCommand();
+    doc.RunExperiment(nullptr);
+    EXPECT_GT(doc.m_pointCount, 0) << host_->LastBoxText();
+    return Look(doc, view, listing);
+  };
+  const ValueCase* ddpa = std::find_if(std::begin(kCases), std::end(kCases),
+                                       [](const ValueCase& c) { return std::string(c.name) == "ddpa"; });
+  ASSERT_NE(ddpa, std::end(kCases));
+  TestDoc after;
+  CEcView afterView;
+  after.AddView(&afterView);
+  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kCases); k += kGroups) {
+    const ValueCase& c = kCases[k];
+    SCOPED_TRACE(c.name);
+    if (&c != ddpa) runCase(after, afterView, *ddpa, home_ + "/ddpa.txt");
+    const Shown a = runCase(after, afterView, c, home_ + "/" + std::to_string(k) + "-after.txt");
+    TestDoc fresh;
+    CEcView freshView;
+    fresh.AddView(&freshView);
+    const Shown f = runCase(fresh, freshView, c, home_ + "/" + std::to_string(k) + "-fresh.txt");
+    fresh.RemoveView(&freshView);
+    EXPECT_EQ(RowShapes(a.rows), RowShapes(f.rows));
+    EXPECT_EQ(a.holdRows.size(), f.holdRows.size());
+    EXPECT_EQ(a.extraPoints, f.extraPoints);
+    EXPECT_EQ(a.extraDataOn, f.extraDataOn);
+    EXPECT_EQ(after.m_snapshot.m_secondChannel, fresh.m_snapshot.m_secondChannel);
+    EXPECT_EQ(after.m_snapshot.m_dpaSecondTrace, fresh.m_snapshot.m_dpaSecondTrace);
+  }
+  after.RemoveView(&afterView);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTechnique, RunAfterAnother, ::testing::Range(0, kGroups));
 
 class OneRun : public DocRunTest {
  protected:
@@ -525,6 +611,33 @@ TEST_F(OneRun, AReversedSweepIsTheSameDataInViewListingFileAndRetrieve) {
   ASSERT_TRUE(again.OnOpenDocument(home_ + "/retrieved.bin")) << host_->LastBoxText();
   check(again, againView, home_ + "/again.txt", "retrieved, saved and read back");
   again.RemoveView(&againView);
+}
+
+// Potentials taken from the open circuit are the cell's own (the simulated cell rests at
+// +0.25 V): the Init E that "eio" makes the run entry read, and the centre of a linear sweep
+// with "eiocenter", which the runner reads itself.
+TEST_F(OneRun, PotentialsFromTheOpenCircuitAreTheCells) {
+  Start({100.0});
+  InstallRunnerHooks();
+  const struct {
+    const char* word;
+    float first, last, center;
+  } cases[] = {{"eio", 0.25f, 0.1f, 0.0f}, {"eiocenter", 0.2f, 0.3f, 0.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    TestDoc doc;
+    for (const std::string line :
+         {"tech:lsv", "ei:0", "ef:0.1", "v:0.1", "si:0.001", "qt:0", "sens:1e-5", c.word, "run"}) {
+      doc.m_macro.line = line;
+      ASSERT_EQ(doc.ExecMacroCommand(), 1) << line;
+    }
+    doc.RunExperiment(nullptr);
+    const std::int32_t n = doc.m_pointCount;
+    ASSERT_GT(n, 50) << host_->LastBoxText();
+    EXPECT_NEAR(doc.m_workX[0], c.first, 0.005f);
+    EXPECT_NEAR(doc.m_workX[n - 1], c.last, 0.005f);
+    EXPECT_NEAR(doc.m_snapshot.centerE, c.center, 0.005f);
+  }
 }
 
 // A bulk electrolysis whose instrument falls silent or hangs up during the pre-electrolysis has

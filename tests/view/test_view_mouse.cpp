@@ -100,6 +100,9 @@ TEST_F(MouseTest, ReadoutTexts) {
       {9, 2, 0.2f, 45.0f, "E=0.2000V  Phase=45.0 Degree  "},
       {40, 0, 3.0f, 1.25f, "Time=3.0s  Distance=1.25um  "},
       {14, 0, 10.0f, 20.0f, "x=1.000e+1  y=2.000e+1  "},
+      // FT A.C. voltammetry: a spectrum reads its frequency, the other kinds a potential.
+      {41, 15, 30.0f, 2.5e-7f, "Freq=30.00Hz  i=2.500e-7A  "},
+      {41, 3, 0.25f, 2.5e-7f, "E=0.2500V  i=2.500e-7A  "},
   };
   for (const Case& c : cases) {
     d.m_plotted.technique = c.technique, d.m_plotted.plotKind = c.kind;

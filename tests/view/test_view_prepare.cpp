@@ -190,12 +190,80 @@ TEST_F(ViewTest, FtacvSpectrumIsTheCorrectedCurrents) {
   EXPECT_EQ(doc_->m_plotPointCount, n);
   EXPECT_EQ(Range(), std::make_pair(0, n));
   const float peak = *std::max_element(want.begin(), want.end());
+  // Bin k lies at k / (N dt) Hz, dt = 1 / (frequency x points per sine).
+  const double dt = 1.0 / (9.0 * values["points_per_sine"]);
   for (int k = 0; k < n; ++k) {
     const float w = want[k <= n / 2 ? k : n - k];
     EXPECT_NEAR(PY(k), w, 1e-5f * peak) << "bin " << k;
-    EXPECT_EQ(PX(k), static_cast<float>(k)) << "bin " << k;
+    EXPECT_NEAR(PX(k), k / (n * dt), 1e-5 * k / (n * dt)) << "bin " << k;
   }
   for (int i = 0; i < n; ++i) ASSERT_EQ(doc_->m_workY[i], y[i]);  // the raw current stays as measured
+}
+
+// A 30 Hz sine sampled at P points a period shows its line at 30 Hz and its harmonics at multiples:
+// the x axis is the frequency, titled in Hz, whatever the record's length or the points per sine.
+TEST_F(ViewTest, FtacvSpectrumLinesStandAtTheirFrequencies) {
+  struct Case {
+    int n, perSine;
+    float freq;
+  } cases[] = {{1024, 8, 30.0f}, {4096, 32, 30.0f}, {2048, 64, 7.5f}};
+  for (const Case& c : cases) {
+    SetUp();
+    std::vector<float> x(c.n), y(c.n);
+    for (int i = 0; i < c.n; ++i) {
+      const double phase = 2.0 * 3.141592653589793 * i / c.perSine;
+      x[i] = 0.5f - 1e-4f * static_cast<float>(i);
+      y[i] = static_cast<float>(1e-6 * std::sin(phase) + 2e-7 * std::sin(2 * phase));
+    }
+    SetData(41, c.n, x, y);
+    doc_->m_snapshot.m_runTime = static_cast<float>(c.perSine), doc_->m_snapshot.m_tolerance = static_cast<float>(c.n);
+    doc_->m_snapshot.m_freq = c.freq;
+    doc_->m_graphType = 15;
+    doc_->PreparePlotData();
+    ASSERT_EQ(doc_->m_plotPointCount, c.n);
+    const double dt = 1.0 / (c.freq * c.perSine);
+    int top = 1;
+    for (int k = 1; k <= c.n / 2; ++k) {
+      ASSERT_NEAR(PX(k), k / (c.n * dt), 1e-5 * k / (c.n * dt)) << c.n << " bin " << k;
+      if (PY(k) > PY(top)) top = k;
+    }
+    EXPECT_NEAR(PX(top), c.freq, 1e-3f * c.freq) << c.n;
+    EXPECT_NEAR(PX(2 * top), 2 * c.freq, 2e-3f * c.freq) << c.n;
+    EXPECT_NEAR(PY(top), 0.5e-6f, 1e-8f) << c.n;  // half the amplitude in each of the two mirrored lines
+  }
+}
+
+// The noise spectra are drawn against log10 of the frequency in Hz: bin k at k / (N x sample
+// interval), bin 0 at half of bin 1.
+TEST_F(ViewTest, NoiseSpectraAgainstLogFrequency) {
+  const int n = 1024;
+  const float si = 0.05f;  // 20 samples a second: a 2 Hz noise line
+  std::vector<float> x(2 * n), y(2 * n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = x[n + i] = si * static_cast<float>(i);
+    y[i] = static_cast<float>(1e-9 * std::sin(2 * 3.141592653589793 * 2.0 * si * i));
+    y[n + i] = static_cast<float>(1e-3 * std::sin(2 * 3.141592653589793 * 2.0 * si * i));
+  }
+  struct Case {
+    int mode, kind;
+  } cases[] = {{0, 1}, {1, 1}, {2, 3}, {2, 4}, {2, 5}};
+  for (const Case& c : cases) {
+    SetUp();
+    SetData(37, n, x, y);
+    d_params().m_si = si, d_params().m_ecnMode = c.mode;
+    doc_->m_graphType = c.kind;
+    doc_->PreparePlotData();
+    ASSERT_EQ(doc_->m_plotPointCount, n / 2) << c.mode << "/" << c.kind;
+    const double bin = 1.0 / (n * si);
+    EXPECT_NEAR(PX(0), std::log10(bin / 2), 1e-5) << c.mode << "/" << c.kind;
+    int top = 1;
+    for (int k = 1; k < n / 2; ++k) {
+      ASSERT_NEAR(PX(k), std::log10(k * bin), 1e-5) << c.mode << "/" << c.kind << " bin " << k;
+      if (c.kind != 5 && PY(k) > PY(top)) top = k;
+    }
+    // The 2 Hz line in the bin nearest 2 Hz.
+    if (c.kind != 5) EXPECT_NEAR(std::pow(10.0, PX(top)), 2.0, 0.5 * bin + 1e-6) << c.mode << "/" << c.kind;
+  }
 }
 
 // Counts from a file larger than the arrays are held to the arrays.

@@ -111,6 +111,35 @@ TEST_F(ViewTest, ParameterListOfEveryTechnique) {
   EXPECT_TRUE(Has(dc.Texts(), "Auto Sens"));
 }
 
+// After Data Proc > Integration the voltammogram is a charge without peaks: the results column
+// shows no segment headings with nothing under them.
+TEST_F(ViewTest, IntegratedVoltammogramHasNoEmptySegmentHeadings) {
+  CEcDoc& d = *doc_;
+  MakeCv(d, 1000);
+  d.m_snapshot.paramValue19 = 0.2f, d.m_snapshot.paramValue20 = 1.0f, d.m_snapshot.paramValue21 = 1e-9f;
+  g_showHeaderScreen = g_showParamScreen = g_showResultScreen = g_showBaselineScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = 1;
+  g_reportHalfPeak = g_reportPeakArea = 0;
+  g_cathodicPositive = 0;
+  d.m_dataDrawn = 1;
+  Painted pv(d);
+  for (bool integrated : {false, true}) {
+    SCOPED_TRACE(integrated);
+    if (integrated) d.OnDataProcIntegration();
+    d.PreparePlotData();
+    const auto texts = pv.Paint();
+    int headings = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i].rfind("Segment ", 0) != 0 || texts[i].back() != ':') continue;
+      ++headings;
+      ASSERT_LT(i + 1, texts.size()) << texts[i];
+      EXPECT_TRUE(texts[i + 1].rfind("Ep = ", 0) == 0 || texts[i + 1].rfind("ip = ", 0) == 0)
+          << texts[i] << " then " << texts[i + 1];
+    }
+    EXPECT_EQ(headings, integrated ? 0 : 2);
+  }
+}
+
 TEST_F(ViewTest, HeaderAndResultsOfAKnownVoltammogram) {
   CEcDoc& d = *doc_;
   MakeCv(d, 1000);
@@ -1275,8 +1304,13 @@ TEST_F(ViewTest, FtacvSpectrumIsTitledAndDrawnAsASpectrum) {
     int kind;
     const char *xTitle, *yTitle;
     bool bars;
-  } cases[] = {{plotkind::kFtacvSpectrum, "Frequency", "FT Coefficient", true},
+  } cases[] = {{plotkind::kFtacvSpectrum, "Frequency / Hz", "FT Coefficient", true},
                {plotkind::kFtacvFirstHarmonic + 8, "Potential", "Current", false}};  // 5th harmonic
+  g_showResultScreen = g_showBaselineScreen = 1;
+  g_reportPeakPotential = g_reportPeakCurrent = g_reportHalfPeak = 1;
+  // A search wide enough for the spectrum's lines whether its x counts bins or hertz.
+  d.m_snapshot.paramValue19 = 10.0f, d.m_snapshot.paramValue20 = 1000.0f, d.m_snapshot.paramValue21 = 1e-12f;
+  d.m_snapshot.m_initPolarity = 1;  // peaks upwards, as the spectrum's lines stand
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     d.m_graphType = c.kind;
@@ -1289,6 +1323,8 @@ TEST_F(ViewTest, FtacvSpectrumIsTitledAndDrawnAsASpectrum) {
     EXPECT_TRUE(starts(c.xTitle));
     EXPECT_TRUE(starts(c.yTitle));
     EXPECT_FALSE(starts(c.bars ? "Potential" : "FT Coefficient"));
+    // A spectrum's x is a frequency: the results column lists no peak potentials on it.
+    if (c.bars) EXPECT_FALSE(starts("Ep = ") || starts("Eh = ") || starts("Hpw = ") || starts("ip = "));
     // A curve has slanted strokes; bars have none.
     int slanted = 0;
     for (const auto& op : pv.dc.Ops()) {

@@ -167,6 +167,7 @@ class QtDialog : public QDialog {
     if (placed_.empty()) {
       if (!layout()) return;
       layout()->activate();
+      FitScreen();
       resize(size().expandedTo(sizeHint()));
       layout()->invalidate();
       layout()->activate();  // the controls take their places in the new size now
@@ -528,6 +529,37 @@ class QtDialog : public QDialog {
     const int bar = l->count() > rows ? l->verticalScrollBar()->sizeHint().width() : 0;
     l->setMinimumWidth(std::max(120, l->sizeHintForColumn(0) + frame + bar + 8));
   }
+
+  // A dialog of several long lists is held to the screen, its title bar and frame with it: each
+  // list gives up rows in proportion to its height (a whole number of rows, at least four) and
+  // scrolls the rest.
+  void FitScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const int room = screen->availableGeometry().height() - kWindowFrame;
+    int excess = sizeHint().height() - room;
+    if (excess <= 0) return;
+    std::vector<QListWidget*> lists;
+    int shrinkable = 0;
+    for (auto& [id, w] : widgets_)
+      if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 4)
+        lists.push_back(l), shrinkable += l->height() - 2 * l->frameWidth();
+    if (shrinkable <= 0) return;
+    for (QListWidget* l : lists) {
+      const int frame = 2 * l->frameWidth();
+      const int rowHeight = std::max(1, l->sizeHintForRow(0));
+      const int rows = (l->height() - frame) / rowHeight;
+      const int cut = (excess * (l->height() - frame) + shrinkable - 1) / shrinkable;
+      const int keep = std::max(4, rows - (cut + rowHeight - 1) / rowHeight);
+      l->setFixedHeight(keep * rowHeight + frame);
+      const int bar = l->count() > keep ? l->verticalScrollBar()->sizeHint().width() : 0;
+      l->setMinimumWidth(std::max(l->minimumWidth(), l->sizeHintForColumn(0) + frame + bar + 8));
+    }
+    layout()->invalidate();
+    layout()->activate();
+    resize(QSize(width(), std::min(height(), sizeHint().height())));
+  }
+  static constexpr int kWindowFrame = 48;  // a title bar and the frame's edges
 
   // A drop-down list at least as wide as its longest entry and its arrow, so no entry is cut.
   // Its size hint follows the entries, but the dialog was sized while the list was still empty:

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -614,6 +616,23 @@ std::vector<QCheckBox*> AddCheckBoxes(QFileDialog& dlg, const FileDialogSpec& sp
   return boxes;
 }
 
+// Qt's own chooser sizes its detail columns once, before the folder is read: sizes and dates
+// came out cut ("12....KiB"). Size, type and date take the width of what they hold whenever
+// the folder changes; the name takes the rest, and the chooser is wide enough for all four.
+void FitFileColumns(QFileDialog& dlg) {
+  auto* tree = dlg.findChild<QTreeView*>("treeView");
+  if (!tree || !tree->header()) return;
+  QHeaderView* header = tree->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->setMinimumSectionSize(std::max(header->minimumSectionSize(), 40));
+  int width = 900;
+  if (const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen())
+    width = std::min(width, screen->availableGeometry().width() - 16);
+  if (dlg.width() < width) dlg.resize(width, dlg.height());
+}
+
 void ReadCheckBoxes(const std::vector<QCheckBox*>& boxes, FileDialogSpec& spec) {
   for (std::size_t i = 0; i < boxes.size() && i < spec.checkBoxes.size(); ++i)
     spec.checkBoxes[i].second = boxes[i]->isChecked();
@@ -653,6 +672,7 @@ bool QtHost::OpenFileDialog(FileDialogSpec& spec) {
   });
   if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
   const auto boxes = AddCheckBoxes(dlg, spec);
+  FitFileColumns(dlg);
   if (dlg.exec() != QDialog::Accepted) return false;
   spec.chosen.clear();
   for (const QString& f : dlg.selectedFiles()) spec.chosen.push_back(f.toStdString());
@@ -672,6 +692,7 @@ bool QtHost::SaveFileDialog(FileDialogSpec& spec) {
   if (spec.filterIndex >= 1 && spec.filterIndex <= names.size()) dlg.selectNameFilter(names[spec.filterIndex - 1]);
   if (!spec.fileName.empty()) dlg.selectFile(Q(spec.fileName));
   const auto boxes = AddCheckBoxes(dlg, spec);
+  FitFileColumns(dlg);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   spec.fileName = dlg.selectedFiles().front().toStdString();
   spec.chosen = {spec.fileName};
@@ -935,9 +956,41 @@ void QtHost::SetMenu(const MenuDef& menu) {
   };
   for (const auto& top : menu.items) {
     if (!top.IsPopup()) continue;
-    fill(bar->addMenu(Q(top.caption)), top.popup);
+    QMenu* m = bar->addMenu(Q(top.caption));
+    fill(m, top.popup);
+    if (QString(Q(top.caption)).remove('&') == "Window")
+      QObject::connect(m, &QMenu::aboutToShow, [this, m] { ListWindows(m); });
   }
   for (auto& [id, def] : toolbarDefs_) SetToolbar(def);
+}
+
+// The Window menu ends with the open windows by title, numbered in the order they were opened, the
+// active one checked; choosing one brings it to the front (restored when it was an icon).
+void QtHost::ListWindows(QMenu* m) {
+  for (QAction* a : m->actions())
+    if (a->property("qevWindowList").toBool()) m->removeAction(a), a->deleteLater();
+  if (!mdi_) return;
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+  if (windows.isEmpty()) return;
+  m->addSeparator()->setProperty("qevWindowList", true);
+  int n = 0;
+  for (QMdiSubWindow* w : windows) {
+    auto* sw = dynamic_cast<SubWindow*>(w);
+    if (!sw) continue;
+    ++n;
+    QString title = sw->windowTitle();
+    title.replace('&', "&&");
+    QAction* a = m->addAction(n < 10 ? QString("&%1 %2").arg(n).arg(title) : QString("%1 %2").arg(n).arg(title));
+    a->setProperty("qevWindowList", true);
+    a->setCheckable(true);
+    a->setChecked(mdi_->activeSubWindow() == sw);
+    QObject::connect(a, &QAction::triggered, [this, sw] {
+      if (!mdi_ || !mdi_->subWindowList().contains(sw)) return;
+      if (sw->isMinimized()) sw->showNormal();
+      if (frame_) frame_->SetActiveChild(&sw->child_);
+      RefreshCommandUI();
+    });
+  }
 }
 
 // A button's picture: one of the style's own for the common kinds, else its short mark drawn.

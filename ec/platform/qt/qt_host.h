@@ -18,6 +18,7 @@ class QApplication;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QPrinter;
 class QLabel;
 class QToolBar;
@@ -63,6 +64,7 @@ class QtHost : public Host, public WindowSystem {
   void DestroyMainWindow() override;
   void SetWindowTitle(const std::string& title) override;
   void SetMenu(const MenuDef& menu) override;
+  void ListWindows(QMenu* m);
   void SetToolbar(const ToolbarDef& bar) override;
   void ShowToolbar(int controlId, bool show) override;
   void SetStatusText(int pane, const std::string& text) override;
