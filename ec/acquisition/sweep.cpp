@@ -279,6 +279,7 @@ SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long 
     r.m_port.WriteByte(wire::kReverseByte);
     r.m_runControl.reverseScanRequested = 0;
     r.m_scanReversed = 1;
+    r.MarkTmpScanReversed();
     pending = 1, polls = 0;
   } else if (pending) {
     // Readings measured before the turn may still be on their way.

@@ -217,7 +217,7 @@ void CEcDoc::RunCvSimulation(platform::DrawContext* dc) {
   d.m_segments = e.m_segmentCount;
   // Like a run's, a simulated voltammogram keeps its own x values in the file (a reversed
   // sweep cannot be rebuilt from the parameters).
-  d.m_xValuesStored = (d.m_technique == kTechCv || d.m_technique == kTechScv) ? 1 : 0;
+  d.m_xValuesStored = XValuesStoredWord(d.m_technique, m_run.scanReversed != 0);
   m_pointCount = e.m_pointCount;
   m_pointCount2 = m_pointCount3 = 0;
   if (d.m_technique == kTechCv || d.m_technique == kTechScv) ShowEverySegment();

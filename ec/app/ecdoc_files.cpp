@@ -303,7 +303,7 @@ bool CEcDoc::LoadDataFile() {
   if (Contains({kTechCp, kTechPsa, kTechCpcr, kTechSecm, kTechPac, kTechIstep, kTechSpc, kTechSisecm}, t))
     m_cellControlOption = 1;
   g_lastTechnique = t;
-  m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
+  m_run.scanReversed = ScanReversedData(m_snapshot) ? 1 : 0;  // the file keeps a reversal with its x values
   ForgetOldResults();
   CopyParamsFromData();
   PreparePlotData();
@@ -349,7 +349,7 @@ bool CEcDoc::LoadFromDataFile(CDataFile& rec) {
   const std::int32_t t = m_snapshot.m_technique;
   m_sweepData = (t >= kTechCv && t <= kTechTafel) ? 1 : 0;
   g_lastTechnique = t;
-  m_run.scanReversed = 0;  // a reversal on request belongs to the data of a run, not to a file
+  m_run.scanReversed = ScanReversedData(m_snapshot) ? 1 : 0;  // the file keeps a reversal with its x values
   ForgetOldResults();
   CopyParamsFromData();
   PreparePlotData();

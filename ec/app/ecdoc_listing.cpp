@@ -266,6 +266,10 @@ void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
   std::copy(d.dateTime, d.dateTime + 6, d.params.m_dateTime);
   m_params = d.params;
   m_pointCount = d.pointCount;
+  // A sweep reversed during its run (its header says so): its records hold its potentials, and its
+  // segments do not follow from the parameters.
+  if (m_params.m_xValuesStored != 0) m_params.m_xValuesStored = XValuesStoredWord(m_technique, true);
+  m_run.scanReversed = ScanReversedData(m_params) ? 1 : 0;
   // The sensitivity is snapped from its value alone, starting from a fresh record's
   // index: chronocoulometry's integrator indices of the header are not taken over.
   std::int32_t index = ExperimentParams{}.m_sensIndex;

@@ -557,9 +557,9 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // the spacing their peak search, derivatives and integrals take (the value left from another
   // technique would not be).
   if (StepsPotential(t, d.m_incrE) && std::isfinite(out.m_si) && out.m_si != 0) d.m_si = std::fabs(out.m_si);
-  // Staircase and cyclic runs keep their own x values in the file; every run records the
-  // full set of traces of its technique.
-  d.m_xValuesStored = (t == kTechCv || t == kTechScv) ? 1 : 0;
+  // Staircase and cyclic runs keep their own x values in the file, and a reversal with them;
+  // every run records the full set of traces of its technique.
+  d.m_xValuesStored = XValuesStoredWord(t, out.m_scanReversed != 0);
   d.m_extendedTraces = 1;
   if (t == kTechCa || t == kTechCc) d.m_pointsPerStep = out.m_pointsPerStep;
   // The resistance the run compensated (0 without compensation) and what was left of the cell's.

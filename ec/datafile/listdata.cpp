@@ -1171,7 +1171,8 @@ void CListData::WriteDataTable() {
   ExperimentParams& p = m_p;
   const std::int32_t t = p.m_technique;
   const ListingRows rows = Traits(t).listingRows;
-  const SegmentMarks marks = Traits(t).segmentMarks;
+  // A sweep reversed during its run is listed whole: its segments do not follow from the parameters.
+  const SegmentMarks marks = ScanReversedData(p) ? SegmentMarks::kNone : Traits(t).segmentMarks;
   if (m_x.empty()) return;
   // The counts come from files: never list beyond the arrays.
   const std::int32_t cap = static_cast<std::int32_t>(std::min<std::size_t>(capacity_, 0x7fffffff));

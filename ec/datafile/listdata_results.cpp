@@ -92,7 +92,8 @@ void CListData::WriteResults() {
   if (m_x.empty() || m_y.empty()) return;
   const std::int64_t cap = static_cast<std::int64_t>(std::min(m_x.size(), m_y.size()));
   const std::int32_t N = static_cast<std::int32_t>(std::clamp<std::int64_t>(m_pointCount, 0, cap));
-  if (N < 5 || p.m_procFourierSpectra) return;
+  // A sweep reversed during its run has no segments to search, as in the view.
+  if (N < 5 || p.m_procFourierSpectra || ScanReversedData(p)) return;
   if (FileMode() && ((m_digiSimFormat && (t == kTechCv || t == kTechLsv)) ||
                      (m_threeColumnImpedance && (t == kTechImp || t == kTechImpt || t == kTechImpe))))
     return;

@@ -11,6 +11,7 @@
 #include "instrument/run.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
+#include "platform/serial.h"
 #include "platform/ui.h"
 
 float CRun::SetSineGenerator() {
@@ -219,6 +220,13 @@ std::int32_t CRun::SendTable(std::int32_t count, std::int32_t address,
   SendCommand(wire::kAcSetup);
   if (m_linkOk != 1) return -1;
   for (std::int32_t j = 0; j < count && !m_port.Failed(); ++j) SendWord(word(j));
+  // The instrument acknowledges once it has read the table: the wait for that counts silence from
+  // when the table has left the port (seconds of line at 19200 baud, the window kept alive
+  // meanwhile), not from when the kernel took it. An answer that comes sooner is taken at once.
+  for (std::uint32_t ms;
+       !m_port.Failed() && (ms = CSerialPort::UnsentMs()) > 0 && platform::ThePort().QueuedBytes() == 0;)
+    WaitPumping(std::min<std::uint32_t>(ms, 20));
+  CSerialPort::Drain();
   const std::int32_t ack = m_port.ReadByte();
   if (ReplyFailed()) return -1;
   return ack == wire::kTableAck ? 0 : -2;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "instrument/retrieve.h"
 #include "instrument/run_parts.h"
 #include "platform/paths.h"
 
@@ -172,6 +173,18 @@ void RunData::CloseTmpFile() {
   m_tmpFileOpen = 0;
   // This run's file is whole: the earlier one goes.
   if (own) std::remove(EarlierRetrievePath().c_str());
+}
+
+void RunData::MarkTmpScanReversed() {
+  constexpr long at = static_cast<long>(offsetof(retrieve::Header, scanReversed));
+  const std::uint8_t one[4] = {1, 0, 0, 0};
+  if (m_tmpHeader.size() >= static_cast<std::size_t>(at) + 4) std::copy(one, one + 4, m_tmpHeader.begin() + at);
+  if (m_tmpHeaderPending || !m_tmpFile) return;  // the header, once it is written, says so
+  const long end = std::ftell(m_tmpFile);
+  if (end < 0 || std::fseek(m_tmpFile, at, SEEK_SET) != 0 || std::fwrite(one, 1, 4, m_tmpFile) != 4 ||
+      std::fseek(m_tmpFile, end, SEEK_SET) != 0) {
+    if (m_tmpError.empty()) m_tmpError = std::strerror(errno);
+  }
 }
 
 std::string RunData::TakeTmpErrorText() {

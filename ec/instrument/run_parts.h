@@ -402,6 +402,8 @@ struct RunData {
   void WriteTmpValue(const void* value4);
   void FlushTmpRecord();
   void CloseTmpFile();
+  // The scan was reversed on request: the header says so (its x values are the run's own).
+  void MarkTmpScanReversed();
   // Why the retrieve file could not be written, once per run ("" when it was, or was said).
   std::string TakeTmpErrorText();
   static std::string RetrievePathText();

@@ -105,6 +105,8 @@ std::int32_t CSerialPort::OpenPort() {
 }
 
 bool CSerialPort::SetBaud(int baud) { return platform::ThePort().Configure(baud); }
+std::uint32_t CSerialPort::UnsentMs() { return static_cast<std::uint32_t>(platform::ThePort().UnsentMs()); }
+void CSerialPort::Drain() { platform::ThePort().Drain(); }
 
 void CSerialPort::MarkFailed() {
   m_failed = true;

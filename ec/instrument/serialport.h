@@ -64,6 +64,10 @@ class CSerialPort {
   // The next byte. Waits at most kReplyTimeoutMs: a silent or vanished instrument
   // gives 0 and marks the link failed (Failed()).
   std::int32_t ReadByte();
+  // How long what was written still takes to leave the port (ms), and a wait until it has left
+  // (where the port's driver can tell: a pseudo-terminal has nothing to wait for).
+  static std::uint32_t UnsentMs();
+  static void Drain();
   // The next byte within the given time, or 255 on time-out.
   std::int32_t ReadByteTimeout(std::uint32_t ms);
   // Unsigned little-endian numbers of 2-6 bytes, rounded to single precision.

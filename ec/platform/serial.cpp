@@ -24,11 +24,15 @@ std::string g_portProfile;
 bool g_useReader = true;
 int g_inputBufferBytes = SerialPort::kInputBufferBytes;
 
-long long NowMs() {
+long long NowUs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
+long long NowMs() { return NowUs() / 1000; }
+
+// The line time of n bytes at baud (ten bits a byte: start, eight data bits, stop), in us.
+long long LineUs(long long n, int baud) { return baud > 0 ? n * 10 * 1000000 / baud : 0; }
 
 speed_t SpeedOf(int baud) {
   switch (baud) {
@@ -104,6 +108,7 @@ bool SerialPort::Open(const std::string& device) {
   fd_ = fd;
   device_ = device;
   expiredWaitMs_ = 0;
+  lineFreeUs_ = 0;
   if (buf_.size() != static_cast<std::size_t>(g_inputBufferBytes)) buf_.assign(static_cast<std::size_t>(g_inputBufferBytes), 0);
   if (g_useReader && inputFd_ >= 0 && wakeFd_ >= 0) {
     {
@@ -428,11 +433,20 @@ bool SerialPort::Write(const std::uint8_t* buf, int n) {
     pollfd p{fd_, POLLOUT, 0};
     poll(&p, 1, 5);
   }
+  lineFreeUs_ = std::max(lineFreeUs_, NowUs()) + LineUs(n, baud_);
   return true;
 }
 
 void SerialPort::Drain() {
   if (fd_ >= 0) tcdrain(fd_);
+}
+
+int SerialPort::UnsentMs() const {
+  if (fd_ < 0) return 0;
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  const long long us = std::max(lineFreeUs_ - NowUs(), LineUs(queued, baud_));
+  return us > 0 ? static_cast<int>(std::min<long long>((us + 999) / 1000, 600000)) : 0;
 }
 
 SerialPort& ThePort() {

@@ -99,6 +99,10 @@ class SerialPort {
   bool WriteByte(std::uint8_t b) { return Write(&b, 1); }
   // Waits until the output has left the port.
   void Drain();
+  // How long what was written still takes to leave the port (ms, rounded up): the line time at
+  // the port's rate of what the driver still holds, or of the bytes written whose line time has
+  // not passed yet, whichever is more (a pseudo-terminal takes every byte at once and holds none).
+  int UnsentMs() const;
   // True after a hang-up, a read/write error or lost input; cleared by Open.
   bool Failed() const;
   // Bytes from the instrument were lost because the input buffer was full (the bytes before them
@@ -129,6 +133,7 @@ class SerialPort {
   int baud_ = 0;
   bool inUse_ = false;
   long long expiredWaitMs_ = 0;
+  long long lineFreeUs_ = 0;  // when the bytes written have had their line time (NowUs)
   std::string device_;
   int inputFd_ = -1;  // an eventfd: readable while input waits (see SignalLocked)
   int wakeFd_ = -1;   // an eventfd: Close and Write wake the reader with it

@@ -16,6 +16,13 @@
 
 #include "base/techname.h"
 
+// m_xValuesStored of a cyclic or staircase sweep's data (the data file keeps it): 0 the x values
+// are rebuilt from the parameters; kXValuesStored the data hold their own; kXValuesOfReversedScan
+// they do, and the user reversed the sweep during its run or simulation, so that its segments do
+// not follow from the parameters (the data are shown, listed and processed whole).
+inline constexpr std::int32_t kXValuesStored = 1;
+inline constexpr std::int32_t kXValuesOfReversedScan = 2;
+
 struct ExperimentParams {
   // ---- Editing fields, in the order the parameter record holds them ----
   std::int32_t m_secondChannel = 0;
@@ -157,7 +164,7 @@ struct ExperimentParams {
   std::int32_t m_procPointModifying = 0;
   std::int32_t m_precondOn = 0;
   std::int32_t m_graphSetting3 = 0;
-  std::int32_t m_xValuesStored = 0;
+  std::int32_t m_xValuesStored = 0;  // 0, kXValuesStored or kXValuesOfReversedScan
   std::int32_t m_optionFlag35 = 0;
   std::int32_t m_setupOption3 = 0;
   std::int32_t m_graphSetting4 = 0;
@@ -246,6 +253,16 @@ struct ExperimentParams {
   float paramValue7 = 0, extraValueA = 0, extraValueB = 0;
   float m_rangeSettings[3] = {0.0f, 5.0f, 1e-9f};
 };
+
+// m_xValuesStored for the data of a run or simulation of the technique, reversed or not.
+inline std::int32_t XValuesStoredWord(std::int32_t technique, bool reversed) {
+  if (technique != kTechCv && technique != kTechScv) return 0;
+  return reversed ? kXValuesOfReversedScan : kXValuesStored;
+}
+// The data's sweep was reversed during its run or simulation.
+inline bool ScanReversedData(const ExperimentParams& p) {
+  return (p.m_technique == kTechCv || p.m_technique == kTechScv) && p.m_xValuesStored == kXValuesOfReversedScan;
+}
 
 // Sensitivity in A/V of an index: 0-11 give 0.1 ... 1e-12; 12-15 give the
 // chronocoulometry ranges 1e-6 ... 1e-9 when chrono is set. False for any other index.

@@ -648,3 +648,30 @@ TEST_F(AcqTest, StoppedCvKeepsTheSegmentsReached) {
 }
 
 }  // namespace
+
+// A CV whose Init E lies outside the window scans from Init E towards its first vertex, as the
+// program places its points: negative from an Init E above High E, the couple's reduction peak
+// at its own potential (0.2215 V at 0.1 V/s) on the way down, its oxidation peak on the way back.
+TEST_F(AcqTest, ACvFromOutsideTheWindowScansFromInitE) {
+  struct Case {
+    float initE, highE, lowE;
+    int points;  // Init E to Low E, then Low E to High E, at 5 mV
+  } cases[] = {{0.8f, 0.6f, -0.1f, 180 + 140}, {0.5f, 0.1f, -0.2f, 140 + 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ei " << c.initE << " eh " << c.highE << " el " << c.lowE);
+    Restart();
+    StartQuiet(50);
+    CRun r(control_);
+    Common(r, 0);
+    r.m_initE = c.initE, r.m_highE = c.highE, r.m_lowE = c.lowE, r.m_initPolarity = 0;
+    r.m_segments = 2, r.m_scanRate = 0.1f, r.m_sampleInterval = 0.005f;
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    const int n = r.m_iNN;
+    ASSERT_NEAR(n, c.points, 2);
+    const int down = static_cast<int>(std::lround((c.initE - c.lowE) / 0.005f));
+    const int lo = PeakAt(r.m_y, 0, down, -1), hi = PeakAt(r.m_y, down, n, 1);
+    EXPECT_NEAR(r.m_x[lo], 0.2215, 0.01);
+    EXPECT_NEAR(-r.m_y[lo], PeakCurrent(0.1), 0.15 * PeakCurrent(0.1));
+    if (c.highE > 0.35f) EXPECT_NEAR(r.m_x[hi], 0.2785, 0.01);
+  }
+}

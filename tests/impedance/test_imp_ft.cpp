@@ -8,8 +8,10 @@
 #include <complex>
 #include <vector>
 
+#include "acquisition/acquisition.h"
 #include "imp_fixture.h"
 #include "platform/draw.h"
+#include "platform/serial.h"
 
 namespace {
 
@@ -84,6 +86,53 @@ TEST_F(FtTest, FtAndSingleFrequencyModesAgree) {
     ++compared;
   }
   EXPECT_GE(compared, 44);
+}
+
+// FT impedance sets every state of the instrument it depends on: after a noise run in each of
+// its modes (the cell left at open circuit, the current bias and the gain stages set to take the
+// open-circuit potential away) the spectrum is the cell's, as on a fresh instrument.
+TEST_F(FtTest, FtRunAfterANoiseRunMatchesTheCellsImpedance) {
+  for (const int mode : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "noise mode " << mode);
+    Restart();
+    RegisterAcquisitionLoops();
+    StartQuiet();
+    CRun noise(control_);
+    Common(noise, 37);
+    noise.m_sensIndex = 7, noise.m_sensitivity = 1e-8f;
+    noise.m_ecnMode = mode, noise.m_sens2Index = 3;
+    noise.m_sampleInterval = 0.1f, noise.m_runTime = 2;
+    ASSERT_EQ(noise.Run(nullptr), 1) << host_->LastBoxText();
+    CRun r(control_);
+    Ft(r, 100000, 200);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_EQ(r.m_iNN, 36) << host_->LastBoxText();
+    for (int k = 0; k < r.m_iNN; ++k) {
+      const double f = r.m_x[k];
+      const std::complex<double> z = Z(r, k), a = Analytic(f);
+      SCOPED_TRACE(testing::Message() << k << ": " << f << " Hz: " << z << " analytic " << a);
+      EXPECT_NEAR(std::abs(z) / std::abs(a), 1.0, 0.02);
+      EXPECT_NEAR(std::arg(z) * 180 / M_PI, std::arg(a) * 180 / M_PI, 2.0);
+    }
+  }
+}
+
+// An instrument that reads its sine tables slowly (each byte a while after it came, as behind a
+// loaded machine: a table of 10 KB takes over 3 s) acknowledges them late but within the wait
+// for a reply, which counts from when the table has left the port at its rate: the run measures,
+// and no wait ran out.
+TEST_F(FtTest, AnInstrumentThatReadsItsTablesSlowlyIsWaitedFor) {
+  qevsim::Options o;
+  o.speed = 200, o.noise = 0, o.readDelaySec = 300e-6;
+  Start(o);
+  CRun r(control_);
+  Ft(r, 100000, 10000);
+  const long long expired = platform::ThePort().ExpiredWaitMs();
+  ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+  EXPECT_FALSE(r.RunFailed()) << host_->LastBoxText();
+  EXPECT_EQ(platform::ThePort().ExpiredWaitMs(), expired);
+  EXPECT_EQ(Count(wire::kAcSetup), 4);
+  EXPECT_GT(r.m_iNN, 0);
 }
 
 struct BandCase {
@@ -200,7 +249,7 @@ TEST_F(FtTest, GarbledDataEndTheRunAsAFailedLink) {
   } cases[] = {
       {100000, 1, 0.001f, 1, "a reading outside the converter's range"},
       {90, 0.5f, 0.01f, 2, "a record whose means lie outside its own extremes"},
-      {90, 0.5f, 0.01f, 12, "a record whose means lie outside its own extremes"},
+      {90, 0.5f, 0.01f, 3, "a record whose means lie outside its own extremes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.high << " to " << c.low << " Hz, garble " << c.garble << ", seed " << c.seed);

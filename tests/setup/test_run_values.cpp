@@ -532,6 +532,87 @@ TEST_F(OneRun, AReversedSweepIsShownWholeWithoutSegmentResults) {
   doc.RemoveView(&view);
 }
 
+// A reversed sweep is the same data in the view, the listing, the file read back and through
+// Retrieve (also saved from there and read back): its own potentials, shown and listed whole,
+// without segment marks or segment results.
+TEST_F(OneRun, AReversedSweepIsTheSameDataInViewListingFileAndRetrieve) {
+  std::atomic<bool> asked{false};
+  qevsim::Options opt{100.0};
+  opt.hold = HoldUntilHeard(&asked, wire::kReverseByte, 16);
+  Start(opt);
+  InstallRunnerHooks();
+  TestDoc doc;
+  CEcView view;
+  doc.AddView(&view);
+  Cv(doc, 3);
+  host_->onPump = AskInTheSweep(doc, &asked, ID_CONTROL_REVERSE_SCAN);
+  Run(doc);
+  host_->onPump = nullptr;
+  const std::int32_t n = doc.m_pointCount;
+  ASSERT_GT(n, 260) << host_->LastBoxText();
+  ASSERT_TRUE(doc.ScanReversed());
+  const std::vector<float> x(doc.m_workX.data(), doc.m_workX.data() + n), y(doc.m_workY.data(), doc.m_workY.data() + n);
+  // The run turned where it was asked to, before the first vertex of the nominal geometry (0 V,
+  // 250 points on): its potentials are not those the parameters give.
+  ASSERT_LT(std::adjacent_find(x.begin(), x.begin() + 250, std::less<float>()) - x.begin(), 200);
+
+  // Shown and listed whole: one range, no peak, no segment marks.
+  auto check = [&](CEcDoc& d, CEcView& v, const std::string& listing, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(d.ScanReversed());
+    EXPECT_EQ(d.m_pointCount, n);
+    int differ = 0;
+    for (std::int32_t i = 0; i < std::min(n, d.m_pointCount) && differ < 3; ++i) {
+      const std::size_t u = static_cast<std::size_t>(i);
+      if (d.m_workX[i] != x[u] || d.m_workY[i] != y[u])
+        ADD_FAILURE() << "point " << i << ": " << d.m_workX[i] << ", " << d.m_workY[i] << " not " << x[u] << ", "
+                      << y[u],
+            ++differ;
+    }
+    d.m_snapshot.m_segmentFrom = d.m_snapshot.m_segmentTo = 1;
+    d.PreparePlotData();
+    platform::RecordingContext dc({1000, 700});
+    v.OnDraw(dc);
+    EXPECT_EQ(After(dc.Texts(), "Ep = "), "");
+    EXPECT_EQ(d.m_segIndexStart, 0);
+    EXPECT_EQ(d.m_segIndexEnd, n);
+    d.m_textPath = listing;
+    d.ListData(1);
+    const std::vector<std::string> lines = LinesOf(ReadAll(listing));
+    EXPECT_EQ(After(lines, "Ep = "), "");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Segment 1:"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Segment 2:"), 0);
+    return Rows(lines);
+  };
+  const std::vector<std::string> rows = check(doc, view, home_ + "/run.txt", "the run");
+  doc.m_saveMode = 1, doc.m_savePath = home_ + "/reversed.bin";
+  ASSERT_TRUE(doc.SaveData());
+  doc.RemoveView(&view);
+
+  TestDoc back;
+  CEcView backView;
+  back.AddView(&backView);
+  ASSERT_TRUE(back.OnOpenDocument(home_ + "/reversed.bin")) << host_->LastBoxText();
+  ExpectSameRows(check(back, backView, home_ + "/back.txt", "read back"), rows, false);
+  back.RemoveView(&backView);
+
+  TestDoc retrieved;
+  CEcView retrievedView;
+  retrieved.AddView(&retrievedView);
+  retrieved.RetrieveFromBytes(RetrieveBytes());
+  check(retrieved, retrievedView, home_ + "/retrieved.txt", "retrieved");
+  retrieved.m_saveMode = 1, retrieved.m_savePath = home_ + "/retrieved.bin";
+  ASSERT_TRUE(retrieved.SaveData());
+  retrieved.RemoveView(&retrievedView);
+
+  TestDoc again;
+  CEcView againView;
+  again.AddView(&againView);
+  ASSERT_TRUE(again.OnOpenDocument(home_ + "/retrieved.bin")) << host_->LastBoxText();
+  check(again, againView, home_ + "/again.txt", "retrieved, saved and read back");
+  again.RemoveView(&againView);
+}
+
 // Potentials taken from the open circuit are the cell's own (the simulated cell rests at
 // +0.25 V): the Init E that "eio" makes the run entry read, and the centre of a linear sweep
 // with "eiocenter", which the runner reads itself.

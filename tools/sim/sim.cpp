@@ -93,6 +93,10 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       double n;
       if (!value(1, 1e9, &n)) return false;
       opt->fifoBytes = static_cast<long>(n);
+    } else if (a == "--read-delay-us") {
+      double us;
+      if (!value(0, 1e6, &us)) return false;
+      opt->readDelaySec = us * 1e-6;
     } else if (a == "--noise") {
       if (!value(0, 1, &opt->noise)) return false;
     } else if (a == "--verbose") {
@@ -117,7 +121,7 @@ bool ParseOptions(int argc, char** argv, Options* opt, std::string* error) {
       *error = "qev-sim: unknown option " + a +
                " (options: --speed N, --drop P, --garble P, --stall-after-bytes N, --stall-after-command C,"
                " --hangup-after-bytes N, --hangup-after-command C, --lose-after-bytes N, --lose-after-command C,"
-               " --fifo-bytes N, --blank-store, --seed N, --noise A, --verbose,"
+               " --fifo-bytes N, --read-delay-us N, --blank-store, --seed N, --noise A, --verbose,"
                " --fail-stage N, --positioner-off,"
                " --model N)";
       return false;
@@ -405,6 +409,7 @@ int Instrument::ReadByte(int timeoutMs) {
     pending_ = -1;
     return b;
   }
+  if (opt_.readDelaySec > 0) SleepSec(opt_.readDelaySec);
   double deadline = NowSec() + timeoutMs / 1000.0;
   for (;;) {
     CheckHangup();

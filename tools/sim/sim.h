@@ -66,6 +66,9 @@ struct Options {
   // Bytes the instrument still sends when a stop byte ends a CC test, a motion of the positioner
   // or a wait for the trigger: the end of a reply that crossed the stop on the line (empty: none).
   std::vector<std::uint8_t> afterStop;
+  // Each byte read from the program waits this long first, as an instrument behind a loaded
+  // machine reads (a long table then takes seconds to read; 0: as fast as it comes).
+  double readDelaySec = 0.0;
   // In process only: while this returns true the instrument's clock stands still, as in a pause
   // (a test holds the instrument until the program has caught up with it or has been heard).
   // Called on the instrument's thread.

@@ -110,10 +110,12 @@ void SweepStream(Instrument& in, const Packet& p) {
     e += dir ? d : -d;
   }
   int seg = 0;
+  // A vertex turns the scan only where the scan reaches it: a scan that starts outside the
+  // window (Init E above High E or below Low E) runs from Init E towards its first vertex.
   auto advance = [&] {
     e += dir ? interval : -interval;
-    if (e > high + 1e-9) e = 2 * high - e, dir = 0, ++seg;
-    if (e < low - 1e-9) e = 2 * low - e, dir = 1, ++seg;
+    if (dir && e > high + 1e-9) e = 2 * high - e, dir = 0, ++seg;
+    if (!dir && e < low - 1e-9) e = 2 * low - e, dir = 1, ++seg;
   };
   const int parts = std::max(1, static_cast<int>(interval / 0.001 + 0.5));
   const double samples = family == kSwap ? (form == kRanged && w[21] == 0 ? 65536.0 : avg)
