@@ -309,6 +309,9 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   RunRecorder rec(r, dc);
   sweep::Plan p = sweep::PlanSweep(r);
   if (!r.NeedsMet({{r.m_scanRate > 0, kRunErrorNoScanRate}, {p.valid, kRunErrorHighLowApart}})) return;
+  // An interval as wide as the window samples nothing: say which setting leaves the run without data.
+  if (!r.NeedsMet({{p.points > 0 || r.m_si < p.span, kRunErrorIntervalOverWindow}, {p.points > 0, kRunErrorNoPoints}}))
+    return;
   if (p.fast && !sweep::SendFastSweep(r)) return;
   const std::int32_t mode = r.m_wDataMode;
   // With the swap option the working electrode is measured on channel 2's hardware.

@@ -81,6 +81,8 @@ constexpr std::int32_t kRunErrorNoScanTime = 130;     // IPAD: a scan step of no
 constexpr std::int32_t kRunErrorBadCalibration = 131;
 // A lock-in reading asked over no period of the signal (nothing to take the mean of).
 constexpr std::int32_t kRunErrorNoLockInPeriod = 132;
+// A sweep's sample interval as wide as its window: no point would be sampled.
+constexpr std::int32_t kRunErrorIntervalOverWindow = 133;
 // The positioner's limit messages (CRun::LimitMessageText), numbered as the stage's reply bytes.
 enum LimitMessage : std::int32_t { kLimitForward = 1, kLimitReverse = 2, kLimitZero = 3 };
 

@@ -75,6 +75,8 @@ std::string CRun::RunErrorText(std::int32_t code) {
       {kRunErrorNoRunTime, "The run time should be greater than 0."},
       {kRunErrorNoScanRate, "The scan rate should be greater than 0."},
       {kRunErrorNoPoints, "No data point would be sampled. Please check the parameters."},
+      {kRunErrorIntervalOverWindow,
+       "No data point would be sampled: the sample interval should be less than High E - Low E."},
       {kRunErrorNoScanTime, "The times of the two scan steps (E1 to E2, E2 to E3) should be greater than 0."},
       {kRunErrorNoLockInPeriod,
        "A lock-in measurement would sum no period of the signal. The run was ended: please raise the measuring "

@@ -845,6 +845,12 @@ TEST_F(AcqTest, SettingsALoopCannotRunWithAreRefusedWithTheReason) {
        "The run time should be greater than 0."},
       {"CA without a pulse width", kTechCa, wire::kStartStep, [](CRun& r) { r.m_pulseWidth = 0, r.m_segments = 1; },
        "No data point would be sampled. Please check the parameters."},
+      {"CV whose sample interval is as wide as its window", kTechCv, wire::kStartSweep,
+       [](CRun& r) {
+         r.m_initE = 0.1f, r.m_highE = 0.1f, r.m_lowE = 0.0f, r.m_initPolarity = 0;
+         r.m_scanRate = 0.1f, r.m_sampleInterval = 0.5f, r.m_segments = 2;
+       },
+       "No data point would be sampled: the sample interval should be less than High E - Low E."},
   };
   Start({200.0});
   for (const Case& c : cases) {
