@@ -179,6 +179,21 @@ TEST(Startup, DamagedProfileGivesDefaultsAndIsRewritten) {
   EXPECT_EQ(p.GetInt("Program", "Version", 0), 1405);
 }
 
+// Starts the program on a profile of these bytes, which it must say is damaged and where it kept it.
+static void StartsOnADamagedProfile(const TempHome& home, const std::string& bytes) {
+  std::ofstream(home.path("qev.ini"), std::ios::binary) << bytes;
+  platform::ScopedHeadlessHost host;
+  InstallRunnerHooks();
+  CEcApp app;
+  app.SetWindowSystem(&host.get());
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_FALSE(host->boxes.empty());
+  EXPECT_EQ(host->boxes.front().spec.text, "The profile file " + home.path("qev.ini") + " is damaged.\nIt is kept as " +
+                                               home.path("qev (damaged).ini") +
+                                               "; a new one is written with the keys of its sound lines.");
+  app.ExitInstance();
+}
+
 // Random bytes are a damaged profile whatever their size (lines that happen to hold a '='
 // made some pass for keys): said at start, and the profile is made anew.
 TEST(Startup, RandomBytesAreADamagedProfileAtAnySize) {
@@ -188,17 +203,7 @@ TEST(Startup, RandomBytesAreADamagedProfileAtAnySize) {
     std::string bytes(size, '\0');
     std::uint32_t x = seed;  // xorshift: the same bytes at every run
     for (char& c : bytes) x ^= x << 13, x ^= x >> 17, x ^= x << 5, c = static_cast<char>(x);
-    std::ofstream(home.path("qev.ini"), std::ios::binary) << bytes;
-    platform::ScopedHeadlessHost host;
-    InstallRunnerHooks();
-    CEcApp app;
-    app.SetWindowSystem(&host.get());
-    ASSERT_TRUE(app.InitInstance());
-    ASSERT_FALSE(host->boxes.empty());
-    EXPECT_EQ(host->boxes.front().spec.text, "The profile file " + home.path("qev.ini") +
-                                                 " is damaged.\nIt is kept as " + home.path("qev (damaged).ini") +
-                                                 "; a new one is written with the keys of its sound lines.");
-    app.ExitInstance();
+    StartsOnADamagedProfile(home, bytes);
     EXPECT_TRUE(platform::Profile(home.path("qev.ini")).IsSound());
   }
 }
@@ -225,17 +230,7 @@ TEST(Startup, DamagedProfileIsKeptBesideAndItsSoundKeysStay) {
     std::string bytes = platform::Utf8ToUtf16le(text);
     const std::size_t at = 2 * text.find(c.at) + 2;  // the second character's low byte
     bytes[at] = static_cast<char>(bytes[at] & 0x1F);
-    std::ofstream(home.path("qev.ini"), std::ios::binary) << bytes;
-    platform::ScopedHeadlessHost host;
-    InstallRunnerHooks();
-    CEcApp app;
-    app.SetWindowSystem(&host.get());
-    ASSERT_TRUE(app.InitInstance());
-    ASSERT_FALSE(host->boxes.empty());
-    EXPECT_EQ(host->boxes.front().spec.text, "The profile file " + home.path("qev.ini") +
-                                                 " is damaged.\nIt is kept as " + home.path("qev (damaged).ini") +
-                                                 "; a new one is written with the keys of its sound lines.");
-    app.ExitInstance();
+    StartsOnADamagedProfile(home, bytes);
     std::ifstream in(home.path("qev (damaged).ini"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
     platform::Profile p(home.path("qev.ini"));
