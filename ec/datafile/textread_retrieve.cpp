@@ -227,6 +227,9 @@ void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std
     out.secondChannel = true;
   if (t == kTechIt && p.m_i2On) out.secondChannel = true;
   if (out.secondChannel) p.m_secondChannel = 1;
+  // DPA records the reverse-pulse current behind the forward one unless the second channel
+  // takes that place, as the run's own data keep it.
+  if (t == kTechDpa && !out.secondChannel) p.m_dpaSecondTrace = 1;
   std::size_t start[6];
   for (int j = 0; j < k; ++j) start[j] = static_cast<std::size_t>(j) * M / static_cast<std::size_t>(k);
   const std::size_t R = M / static_cast<std::size_t>(k);

@@ -550,9 +550,9 @@ TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
     const std::string retrieved = WithoutFileLine(ReadAll(home.path(name + "-r.txt")));
     EXPECT_EQ(saved, listing) << "saved and read back";
     // Not yet equal: the impedance runs correct points after their values went to the retrieve
-    // file, and the header has no word for the FT or single-frequency mode; DPA's second trace
-    // has no word either. Their retrieve is still read whole.
-    const bool apart = name.rfind("imp", 0) == 0 || name == "dpa";
+    // file, and the header has no word for the FT or single-frequency mode. Their retrieve is
+    // still read whole.
+    const bool apart = name.rfind("imp", 0) == 0;
     if (!apart) EXPECT_EQ(retrieved, listing) << "retrieved\n" << again.log;
     else EXPECT_EQ(DataRows(retrieved, c.until), DataRows(listing, c.until)) << again.log;
   }
