@@ -92,6 +92,8 @@ Stored StorePoint(RunData& r, RunRecorder& rec, RunTools& tools, std::int32_t k,
   r.m_y[k] = z.re;
   r.m_y[h + k] = z.im;
   tools.Smooth(r, k);
+  // The smoothing settles the point before this one: the retrieve file takes its final values.
+  if (k > 0) rec.ReviseValuesBefore(r.m_x[k - 1], r.m_y[k - 1], r.m_y[h + k - 1]);
   Stored s;
   s.zr = r.m_y[k], s.zi = r.m_y[h + k];
   s.mag = std::sqrt(s.zr * s.zr + s.zi * s.zi);

@@ -348,6 +348,11 @@ void RunRecorder::Value(std::int32_t word) { run_.WriteTmpValue(&word); }
 
 void RunRecorder::HeaderValue(std::int32_t word) { run_.KeepTmpHeaderValue(&word); }
 
+void RunRecorder::ReviseValuesBefore(float x, float y1, float y2) {
+  const float values[] = {x, y1, y2};
+  run_.RewriteTmpRecordBefore(values, 3);
+}
+
 bool RunRecorder::EndPoint() {
   run_.FlushTmpRecord();
   if (!run_.RedrawDue()) return false;

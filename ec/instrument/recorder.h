@@ -225,6 +225,9 @@ class RunRecorder {
   void Values(V... v) {
     (Value(v), ...);
   }
+  // The values of the point before the present one, settled after they were written: its
+  // record in the retrieve file is written again (RunData::RewriteTmpRecordBefore).
+  void ReviseValuesBefore(float x, float y1, float y2);
   // A point of the live plot in its present pane.
   void Plot(float x, float y) { plot_->Point(x, y); }
   // An impedance point of the live plot (A.C. impedance; the trends).

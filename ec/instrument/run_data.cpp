@@ -132,6 +132,22 @@ void RunData::FlushTmpRecord() {
   m_tmpLength += static_cast<long>(n);
 }
 
+void RunData::RewriteTmpRecordBefore(const float* values, int n) {
+  if (m_iNN != m_tmpRecordPoint + 1) return;
+  FlushTmpRecord();
+  if (!m_tmpFile || m_tmpRecordStart < 0 || m_tmpLength - m_tmpRecordStart != 4L * n || !OwnFile(m_tmpFile)) return;
+  std::uint8_t bytes[kTmpRecordBytes];
+  if (4 * n > kTmpRecordBytes) return;
+  for (int j = 0; j < n; ++j) {
+    std::uint32_t v;
+    std::memcpy(&v, values + j, 4);
+    for (int k = 0; k < 4; ++k) bytes[4 * j + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  }
+  const auto size = static_cast<std::size_t>(4 * n);
+  if (::pwrite(::fileno(m_tmpFile), bytes, size, m_tmpRecordStart) != static_cast<ssize_t>(size))
+    return GiveUpTmpFile(*this, errno);
+}
+
 bool RunData::OpenTmpFile() {
   CloseTmpFile();
   if (!g_saveRetrieveDuringRun) return false;

@@ -401,6 +401,10 @@ struct RunData {
   void StartTmpFile();
   void WriteTmpValue(const void* value4);
   void FlushTmpRecord();
+  // The record of the point before the present one written again with its settled values (n
+  // of them, as many as it holds), in place: a killed program leaves it old or new, never cut.
+  // Nothing changes where that record is not the last one in the file.
+  void RewriteTmpRecordBefore(const float* values, int n);
   void CloseTmpFile();
   // The scan was reversed on request: the header says so (its x values are the run's own).
   void MarkTmpScanReversed();

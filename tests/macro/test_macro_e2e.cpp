@@ -549,12 +549,15 @@ TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
     ResetAllSettings();
     const std::string retrieved = WithoutFileLine(ReadAll(home.path(name + "-r.txt")));
     EXPECT_EQ(saved, listing) << "saved and read back";
-    // Not yet equal: the impedance runs correct points after their values went to the retrieve
-    // file, and the header has no word for the FT or single-frequency mode. Their retrieve is
-    // still read whole.
-    const bool apart = name.rfind("imp", 0) == 0;
-    if (!apart) EXPECT_EQ(retrieved, listing) << "retrieved\n" << again.log;
-    else EXPECT_EQ(DataRows(retrieved, c.until), DataRows(listing, c.until)) << again.log;
+    // The header has no word for the FT mode: a retrieved FT impedance run lists as a
+    // single-frequency one, with the same values.
+    std::string expected = listing;
+    if (name == "impft") {
+      const auto at = expected.find("\r\nImp FT\r\n");
+      ASSERT_NE(at, std::string::npos) << listing.substr(0, 1000);
+      expected.replace(at + 6, 2, "SF");
+    }
+    EXPECT_EQ(retrieved, expected) << "retrieved\n" << again.log;
   }
 }
 
