@@ -77,6 +77,8 @@ void RunLivePlot::StepY(float y, float step) {
 }
 
 void RunLivePlot::NextPhase() {
+  // The phase before goes with the notes it wrote in the status band, outside the panes.
+  run_.ClearWholeClient(dc_);
   run_.SetFullClientMapping(dc_);
   Restart();
 }

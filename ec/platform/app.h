@@ -123,6 +123,7 @@ class View : public CommandTarget {
   virtual void OnLButtonDblClk(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnRButtonDown(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnMouseMove(unsigned flags, Point p) { (void)flags; (void)p; }
+  virtual void OnMouseLeave() {}  // the pointer has left the view's window
   virtual void OnRButtonDblClk(unsigned flags, Point p) { (void)flags; (void)p; }
   virtual void OnKeyDown(int key) { (void)key; }
   // Asked by the view's window whenever the pointer moves over it or enters it; true when

@@ -54,6 +54,7 @@ class CEcView : public platform::View {
   void OnLButtonDown(unsigned flags, platform::Point p) override;
   void OnLButtonUp(unsigned flags, platform::Point p) override;
   void OnMouseMove(unsigned flags, platform::Point p) override;
+  void OnMouseLeave() override;
   void OnLButtonDblClk(unsigned flags, platform::Point p) override;
   void OnRButtonDown(unsigned flags, platform::Point p) override;
   void OnRButtonDblClk(unsigned flags, platform::Point p) override;
@@ -255,6 +256,7 @@ class CEcView : public platform::View {
   void DrawHeaderText(DC& dc);
   void DrawTafelLines(DC& dc);
   void DrawSpectrumReadout(DC& dc);
+  void PointerOut();
   // The CV fit: the plot frame the fit draws in, and the fitted curve with its range and error.
   void StoreCvFitFrame(DC& dc, CGraphDraw& g);
   void DrawCvFit(DC& dc, CGraphDraw& g);

@@ -220,6 +220,23 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
   }
 }
 
+// The pointer is away from the plot: its readout and its marker go.
+void CEcView::PointerOut() {
+  if (m_bCursorReadout) PlusMarker(m_ptMarker), m_bCursorReadout = 0;
+  m_bMouseInPlot = 0;
+  if (!m_bOverXAxis && !m_bOverYAxis) SetCursor(platform::CursorShape::Arrow);
+  if (!m_readout.empty()) m_readout.clear(), UpdateOverlay();
+  m_nReadoutState = 0;
+}
+
+// Off to the menu bar or another window: no move outside the box comes first. A drag in progress
+// keeps its marks (the button's release ends it).
+void CEcView::OnMouseLeave() {
+  if (m_bTracking) return;
+  m_bOverXAxis = m_bOverYAxis = 0;
+  PointerOut();
+}
+
 void CEcView::OnMouseMove(unsigned flags, Point device) {
   CEcDoc* doc = GetDocument();
   if (!doc) return;
@@ -287,11 +304,7 @@ void CEcView::OnMouseMove(unsigned flags, Point device) {
       }
     }
   } else if (!held) {
-    if (m_bCursorReadout) PlusMarker(m_ptMarker), m_bCursorReadout = 0;
-    m_bMouseInPlot = 0;
-    if (!m_bOverXAxis && !m_bOverYAxis) SetCursor(platform::CursorShape::Arrow);
-    if (!m_readout.empty()) m_readout.clear(), UpdateOverlay();
-    m_nReadoutState = 0;
+    PointerOut();
   }
   if (!m_bTracking) return;
   const Point c = Clamp(l);

@@ -890,3 +890,62 @@ TEST_F(QtWindows, TechniqueListShowsEveryEntry) {
   EXPECT_EQ(count, 31);
   EXPECT_EQ(shown, count);
 }
+
+// The readout strip under the plot goes with the pointer: left for the menu bar (Graphics > Zoom
+// In), the view keeps no readout of where the pointer was; a zoom box dragged shows no readout of
+// the old scale. With QEV_ZOOM_SHOTS set to a folder, the plot after each step is written there.
+TEST_F(QtWindows, TheReadoutGoesWithThePointerAndTheZoom) {
+  CEcDoc* doc = p.Doc();
+  ASSERT_NE(doc, nullptr);
+  MakeCv(*doc, 300);
+  doc->PreparePlotData();
+  doc->m_dataDrawn = 1, doc->m_dataSaved = 1;
+  doc->UpdateAllViews();
+  auto* mdi = host.MainWindow()->findChild<QMdiArea*>();
+  ASSERT_NE(mdi, nullptr);
+  ASSERT_FALSE(mdi->subWindowList().isEmpty());
+  QMdiSubWindow* sw = mdi->subWindowList().front();
+  sw->showMaximized();
+  for (int i = 0; i < 20; ++i) host.PumpMessages();
+  QWidget* plot = sw->widget();
+  const char* shots = std::getenv("QEV_ZOOM_SHOTS");
+  int shot = 0;
+  // Pixels of the readout's colour in the strip under the x axis' title, as the screen shows it.
+  auto readout = [&](const char* what) {
+    for (int i = 0; i < 20; ++i) host.PumpMessages();
+    const QPoint at = plot->mapToGlobal(QPoint(0, 0));
+    const QImage img =
+        QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), plot->width(), plot->height()).toImage();
+    if (shots) img.save(QString("%1/zoom-%2-%3.png").arg(shots).arg(++shot).arg(what));
+    const platform::Color k = g_graphFonts[kFontNumerical].color;
+    const QColor c(platform::RedOf(k), platform::GreenOf(k), platform::BlueOf(k));
+    int n = 0;
+    for (int y = img.height() * 9 / 10; y < img.height(); ++y)
+      for (int x = 0; x < img.width() / 2; ++x)
+        if (QColor(img.pixel(x, y)) == c) ++n;
+    return n;
+  };
+  auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), plot->mapToGlobal(QPointF(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(plot, &e);
+  };
+  const QPoint from(plot->width() * 35 / 100, plot->height() * 35 / 100);
+  const QPoint to(plot->width() * 65 / 100, plot->height() * 60 / 100);
+  mouse(QEvent::MouseMove, from, Qt::NoButton);
+  EXPECT_GT(readout("pointer-in-plot"), 20);
+  // To the menu bar: the pointer leaves the plot's window without a move outside its box.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(plot, &leave);
+  app.DispatchCommand(ID_GRAPHICS_ZOOM_IN);
+  ASSERT_EQ(doc->m_zoomOn, 1);
+  EXPECT_EQ(readout("zoom-chosen"), 0);
+  mouse(QEvent::MouseMove, from, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+  mouse(QEvent::MouseMove, to, Qt::LeftButton);
+  EXPECT_GT(readout("dragged"), 20);
+  mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  EXPECT_EQ(doc->m_zoomed, 1);
+  EXPECT_EQ(readout("zoomed"), 0);
+}

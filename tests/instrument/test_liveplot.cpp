@@ -2,6 +2,7 @@
 // switches a click during the run asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -634,6 +635,56 @@ TEST_F(LivePlotTest, AShorterNoteClearsTheEndOfTheLongerOneItReplaces) {
   rec.Note(longer);
   rec.Note(shorter + "  ");
   EXPECT_EQ(fills().size(), 1u);
+}
+
+// A bulk electrolysis's pre-electrolysis writes its note under the plot, in the status band; the
+// electrolysis that follows wipes the whole client, that band with it, so that the note does not
+// stay written over the electrolysis.
+TEST_F(LivePlotTest, TheElectrolysisWipesThePreElectrolysisNote) {
+  // Every text and every background fill, in device pixels.
+  struct Device : platform::RecordingContext {
+    using platform::RecordingContext::RecordingContext;
+    std::vector<std::pair<platform::Rect, std::string>> drawn;  // a text's box, or a wipe's ("")
+    void Add(const platform::Rect& r, const std::string& text) {
+      const platform::Point a = ToDevice({r.left, r.top}), b = ToDevice({r.right, r.bottom});
+      drawn.push_back({{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, text});
+    }
+    void TextOut(int x, int y, const std::string& s) override {
+      const platform::Size e = TextExtent(s);
+      Add({x, y, x + e.cx, y - e.cy}, s);  // y up: the text hangs below its point
+      platform::RecordingContext::TextOut(x, y, s);
+    }
+    void Rectangle(const platform::Rect& r) override {
+      Add(r, "");
+      platform::RecordingContext::Rectangle(r);
+    }
+    void FillRect(const platform::Rect& r, platform::Color c) override {
+      Add(r, "");
+      platform::RecordingContext::FillRect(r, c);
+    }
+  };
+  CRun run(control_);
+  run.m_technique = kTechBe;
+  run.m_clientWidth = 640, run.m_clientHeight = 480;
+  Device dc({640, 480});
+  run.PlaceStatusTexts(&dc);
+  {
+    RunRecorder rec(run, &dc);
+    rec.TimeFrame(10, 0, 1.1f);
+    rec.Note("Preelectrolysis");
+  }
+  RunRecorder(run, &dc).NextPhase();
+  auto note =
+      std::find_if(dc.drawn.begin(), dc.drawn.end(), [](const auto& d) { return d.second == "Preelectrolysis"; });
+  ASSERT_NE(note, dc.drawn.end());
+  const platform::Rect text = note->first;
+  EXPECT_GE(text.top + 1, run.PlotArea().y0) << "the note stands under the plot";
+  bool wiped = false;
+  for (auto d = note + 1; d != dc.drawn.end(); ++d)
+    if (d->second.empty() && d->first.left <= text.left && d->first.right >= text.right && d->first.top <= text.top &&
+        d->first.bottom >= text.bottom)
+      wiped = true;
+  EXPECT_TRUE(wiped) << "note at " << text.left << "," << text.top << " - " << text.right << "," << text.bottom;
 }
 
 // A run that takes longer than expected (a loaded machine, a slow instrument): the time

@@ -247,6 +247,7 @@ class CanvasWidget : public QWidget {
     view_.OnSetCursor();
     view_.OnMouseMove(Flags(e), Pos(e));
   }
+  void leaveEvent(QEvent*) override { view_.OnMouseLeave(); }
   void enterEvent(QEnterEvent* e) override {
     view_.OnSetCursor();
     QWidget::enterEvent(e);
