@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -767,7 +768,8 @@ TEST_F(QtWindows, FileChooserColumnsHoldTheirValues) {
     ASSERT_NE(tree, nullptr);
     if (auto* fd = qobject_cast<QFileDialog*>(w)) fd->setViewMode(QFileDialog::Detail);
     // The folder is listed by a thread of the chooser's own: a loaded machine may take a while.
-    for (int i = 0; i < 24000 && (!tree->model() || tree->model()->rowCount(tree->rootIndex()) < 2); ++i)
+    for (QDeadlineTimer bound(120000);
+         !bound.hasExpired() && (!tree->model() || tree->model()->rowCount(tree->rootIndex()) < 2);)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     rows = tree->model()->rowCount(tree->rootIndex());
