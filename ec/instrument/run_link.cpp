@@ -352,7 +352,11 @@ void RunLink::ReadStreamTail() {
     }
     const std::string why = platform::Format(
         "%u bytes after the stop, not whole %u-byte readings: bytes of the instrument's data were lost", tail, size);
-    if (placed >= 0) FailDataAtReading(why, placed);
+    // Where the tail was too short to show the loss, the readings count as lined up as far as they
+    // are known to, as where a reading the converter cannot give shows one: a short tail keeps
+    // the points a long one of the same stream keeps.
+    const std::int64_t known = placed >= 0 ? placed : m_framing.FirstNotKnownInOrder(m_streamShortBy);
+    if (known >= 0) FailDataAtReading(why, known);
     else FailDataUnplaced(why);
   } else if (placed >= 0) {
     FailDataAtReading(kMisframedWhy, placed);

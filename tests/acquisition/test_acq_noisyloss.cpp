@@ -114,6 +114,62 @@ TEST_F(NoisyLossTest, OneByteLostLateFromANoisyStreamKeepsThePointsBeforeIt) {
   for (const Loss& c : cases) KeepsThePointsBefore(c);
 }
 
+// An amperometric i-t run (seed 1601, 25 % of full scale, 200 readings) with the first byte of
+// reading 191 lost: too late for the stream's own readings to show it, so the readings after the
+// stop (a tail one byte short of whole readings) are framed on from them. How many bytes come
+// after the stop follows when the stop reaches the instrument: held after 1 and after 21 bytes of
+// tail, and not held, the run keeps the same points, each the clean run's.
+// Before, a tail too short to show the loss kept none of the 190 ("the place of the fault cannot
+// be found").
+TEST_F(NoisyLossTest, ALossLateInTheStreamKeepsTheSamePointsHoweverManyBytesComeAfterTheStop) {
+  constexpr double kNoise = 2.5e-5;
+  constexpr unsigned kSeed = 1601;
+  constexpr long kReading = 190, kReadings = 200;
+  std::vector<float> clean;
+  {
+    Restart();
+    qevsim::Options o{100.0};
+    o.noise = kNoise, o.seed = kSeed;
+    Start(o);
+    CRun r(control_);
+    Amperometric(r);
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    ASSERT_TRUE(host_->boxes.empty()) << host_->LastBoxText() << " " << LinkFaultText();
+    ASSERT_EQ(r.m_readingBytes, 2);
+    clean.assign(r.m_y, r.m_y + r.m_iNN);
+  }
+  ASSERT_EQ(clean.size(), static_cast<std::size_t>(kReadings));
+  std::vector<std::int32_t> kept;
+  for (const long tail : {1L, 21L, -1L}) {
+    SCOPED_TRACE(testing::Message() << "tail " << tail);
+    Restart();
+    qevsim::Options o{100.0};
+    o.noise = kNoise, o.seed = kSeed, o.loseAfterCommand = wire::kStartAmperometric;
+    o.loseAfterBytes = {kReading * 2};
+    // The stream's bytes sent (the lost one among them) reach the readings, the lost byte and the
+    // tail: then the instrument's clock stands until the stop comes.
+    if (tail >= 0)
+      o.hold = [this, from = -1L, limit = kReadings * 2 + 1 + tail]() mutable {
+        if (from < 0) from = sim_->BytesSent();
+        return sim_->BytesSent() - from >= limit;
+      };
+    Start(o);
+    CRun r(control_);
+    Amperometric(r);
+    r.Run(nullptr);
+    const std::string said = LinkFaultText();
+    EXPECT_EQ(host_->LastBoxText(), "Link failed.") << said;
+    if (tail >= 0) EXPECT_NE(said.find(std::to_string(tail) + " bytes after the stop"), std::string::npos) << said;
+    EXPECT_LE(r.m_iNN, kReading) << said;
+    EXPECT_GE(r.m_iNN, kReading - std::max<long>(kReading / 10, 24)) << said;
+    for (std::int32_t k = 0; k < r.m_iNN; ++k)
+      ASSERT_NEAR(r.m_y[k], clean[static_cast<std::size_t>(k)], 1e-3 * std::fabs(clean[static_cast<std::size_t>(k)]) + 1e-12)
+          << "point " << k + 1 << ": " << said;
+    kept.push_back(r.m_iNN);
+  }
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), kept.front()), static_cast<long>(kept.size()));
+}
+
 // Points of several readings whose stream cannot be framed (hydrodynamic modulation: two 5-byte
 // sums and a status byte a point), one byte lost at either end of each sum of point 20 of 50 or at its
 // status, at noise 0 and 25 % of full scale: the run says "Link failed." and keeps no point that differs from the
