@@ -124,7 +124,10 @@ TWO_VALUES = {
     "i-t-i2": "i2on\n" + TECHNIQUES["i-t"],
     "i-t-aux": TECHNIQUES["i-t"] + "auxon\n",
 }
-SETUPS = {**TECHNIQUES, **TWO_VALUES}
+# Set-ups whose readings repeat their bytes (multi-current steps as a new document sets them: one
+# potential at every point), chosen with -t: a lost byte is placed by the bytes' pattern alone.
+QUIET = {"istep-quiet": "tech:istep\n"}
+SETUPS = {**TECHNIQUES, **TWO_VALUES, **QUIET}
 # Techniques whose run keeps no data (nothing to save).
 NO_DATA = {"swg"}
 # Where the rows of the run's points end in a listing that goes on with values derived from all
@@ -162,7 +165,7 @@ STREAM_CODES = {13, 16, 17, 19, 20, 21, 22, 24, 26, 27, 28, 30, 51, 52, 54, 55, 
 # show as many bursts as points, or a few more sent before the stop): a point came whole when its
 # burst did. For the others only the tail is placed: after the last byte of data every point came.
 BURST_POINTS = {"cv", "lsv", "tafel", "scv", "dpv", "npv", "swv", "dnpv", "ca", "cc", "i-t", "ocpt", "cp", "cpcr",
-                "istep", "psa", "dpa", "ddpa", "tpa", "ipad", "step", "ecn", "be", "hmv", "acv", "shacv"}
+                "istep", "istep-quiet", "psa", "dpa", "ddpa", "tpa", "ipad", "step", "ecn", "be", "hmv", "acv", "shacv"}
 # A stall must end the run within the instrument's longest time between two readings + 5 s of the
 # last byte. That time is measured on the traced clean run (line_trace), but the simulator runs its
 # own clock --speed times faster while the program's waits and pacing keep real time: a silence the

@@ -371,6 +371,7 @@ std::int64_t ReadingFraming::EarliestOfSmooth(std::int64_t Lane::*at, std::int64
 void ReadingFraming::Extend(const ReadingFraming& longer) {
   order_ = longer.order_;
   again_ = longer.again_;
+  for (int k = 0; k < lanes_; ++k) lane_[static_cast<std::size_t>(k)].pattern = longer.lane_[static_cast<std::size_t>(k)].pattern;
 }
 
 bool ReadingFraming::AnyRough() const {
@@ -384,7 +385,7 @@ std::int64_t ReadingFraming::FirstDoubtful() const {
   // A rough value's bytes are learnt slowly: a loss among its first readings is weighed again by
   // what was learnt since.
   if (AnyRough()) from = Earlier(from, order_.StartDoubt());
-  return EarliestOfSmooth(&Lane::doubtfulAt, from);
+  return AfterPattern(EarliestOfSmooth(&Lane::doubtfulAt, from));
 }
 
 std::int64_t ReadingFraming::FirstNotKnownInOrder(int shortBy, bool outOfRange) const {
@@ -399,6 +400,7 @@ std::int64_t ReadingFraming::FirstNotKnownInOrder(int shortBy, bool outOfRange) 
     if (!Rough(l)) first = std::max(first, l.knownAt - 2 * lanes_);
   }
   if (rough || order_.Plain()) first = std::max(first, order_.LinedUpBefore(shortBy, outOfRange, again_));
+  first = std::max(first, PatternHeldUntil());
   first = std::min(first, readings_);
   if (misframedAt_ >= 0) first = std::min(first, misframedAt_);
   // The bytes' evidence for a move that stands now, too short or too weak to claim it.
@@ -406,9 +408,80 @@ std::int64_t ReadingFraming::FirstNotKnownInOrder(int shortBy, bool outOfRange) 
   return first;
 }
 
-std::int64_t ReadingFraming::FirstOutOfOrder() const {
-  return EarliestOfSmooth(&Lane::outOfOrderAt, Earlier(FirstDoubtful(), order_.RisingFrom()));
+void ReadingFraming::FollowPattern(Lane& l) {
+  Lane::Pattern& t = l.pattern;
+  const auto at = [](int p) { return static_cast<std::size_t>(p); };
+  if (t.endsAt >= 0) {
+    // The value's next reading after the end: the run's bytes moved down by a loss, two of them at
+    // least, a pair that differ among them.
+    if (t.movedBy >= 0 || t.endsAt == 0) return;
+    t.movedBy = 0;
+    for (int d = 1; d < bytes_ && t.movedBy == 0; ++d) {
+      const int from = std::max(t.brokeFrom, d);
+      bool same = bytes_ - from >= 2, differ = false;
+      for (int p = from; p < bytes_ && same; ++p) {
+        same = cur_[at(p - d)] == t.held[at(p)];
+        differ = differ || (p + 1 < bytes_ && t.held[at(p)] != t.held[at(p + 1)]);
+      }
+      if (same && differ) t.movedBy = d;
+    }
+    return;
+  }
+  const int top = bytes_ - 1;
+  if (l.seen == 0) {
+    t.held = cur_;
+    return;
+  }
+  if (l.seen == 1) {
+    // The highest place held from the first reading: a stream framed a byte late from its start
+    // holds a lower byte of the next reading there.
+    t.heldFrom = cur_[at(top)] == t.held[at(top)] ? 0 : bytes_;
+    t.held = cur_;
+  }
+  const int before = t.heldFrom;
+  for (int p = bytes_; p-- > t.heldFrom;)
+    if (cur_[at(p)] != t.held[at(p)]) {
+      t.heldFrom = p + 1;
+      break;
+    }
+  for (int p = t.heldFrom; p + 1 < bytes_; ++p)
+    if (t.held[at(p)] != t.held[at(p + 1)]) return;
+  t.endsAt = l.seen == 1 ? 0 : readings_;
+  t.brokeFrom = before;
 }
+
+bool ReadingFraming::FramedLateAtStartIsSeen() const {
+  if (!(largest_ > 0) || readings_ < lanes_ + 2) return false;
+  for (int k = 0; k <= lanes_; ++k)
+    for (int o = 1; o < bytes_; ++o)
+      if (static_cast<double>(Value(first_.data() + k * bytes_ + o, bytes_)) <= largest_) return false;
+  return true;
+}
+
+std::int64_t ReadingFraming::PatternHeldUntil() const {
+  const bool startSeen = FramedLateAtStartIsSeen();
+  std::int64_t until = 0;
+  for (int k = 0; k < lanes_; ++k) {
+    const Lane& l = lane_[static_cast<std::size_t>(k)];
+    const Lane::Pattern& t = l.pattern;
+    if (l.seen < 2 || t.endsAt == 0) continue;
+    if (!startSeen && !(t.endsAt > 0 && shortBy_ > 0 && t.movedBy == shortBy_)) continue;
+    // A loss shows in the reading that held it or in the value's next one: the readings line up
+    // as far as the whole round of values before that.
+    const std::int64_t end = t.endsAt >= 0 ? t.endsAt : readings_;
+    until = std::max(until, (end / lanes_ - 1) * lanes_);
+  }
+  return until;
+}
+
+std::int64_t ReadingFraming::AfterPattern(std::int64_t from) const {
+  return from < 0 ? from : std::max(from, PatternHeldUntil());
+}
+
+std::int64_t ReadingFraming::FirstOutOfOrder() const {
+  return AfterPattern(EarliestOfSmooth(&Lane::outOfOrderAt, Earlier(FirstDoubtful(), order_.RisingFrom())));
+}
+
 
 void ReadingFraming::Score(Lane& l) const {
   const auto n = static_cast<std::size_t>(bytes_);
@@ -452,6 +525,9 @@ void ReadingFraming::WholeReading() {
   Lane& l = lane_[static_cast<std::size_t>(readings_ % lanes_)];
   const std::uint8_t first = cur_[0], last = cur_[static_cast<std::size_t>(bytes_ - 1)];
   Score(l);
+  if (readings_ < lanes_ + 2)
+    std::copy_n(cur_.begin(), bytes_, first_.begin() + static_cast<std::ptrdiff_t>(readings_ * bytes_));
+  FollowPattern(l);
   // The bytes' own evidence, also after the sum claimed a misframe: where it places the move
   // earlier, the cut goes back there.
   if (order_.ClaimedFrom() < 0) {

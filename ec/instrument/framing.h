@@ -1,6 +1,7 @@
 // Framing of a stream of fixed-width readings: where a byte lost on the way made the
 // readings stop lining up.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -268,7 +269,8 @@ class ReadingFraming {
   // The first reading (0-based) that may be framed from the wrong bytes once bytes are known to
   // be lost: where a smooth value's sum first passed kDoubt, or the bytes' evidence a doubt's
   // bound (ByteOrder::DoubtFrom; of a rough stream's first readings too, StartDoubt); never after
-  // FirstMisframed; -1 when none did.
+  // FirstMisframed; never before the readings the pattern vouches for (PatternHeldUntil); -1 when
+  // none did.
   std::int64_t FirstDoubtful() const;
   // The first reading (0-based) that may be framed from the wrong bytes at all: where a smooth
   // value's sum first climbed (backed off as FirstDoubtful is), or a single reading of it whose last
@@ -276,7 +278,8 @@ class ReadingFraming {
   // move that stands now began; never after FirstDoubtful; -1 when none did. Losses that add up to
   // whole readings leave no count short and put the framing right again, often after a stretch
   // too short to reach kDoubt: once bytes are known to be lost, any such stretch may hold them. A
-  // rough value (Rough) climbs and stands apart by chance: that is no evidence of a loss.
+  // rough value (Rough) climbs and stands apart by chance: that is no evidence of a loss. Nor is
+  // anything before the readings the pattern vouches for.
   std::int64_t FirstOutOfOrder() const;
   // The first reading (0-based) not known to line up: the stream lines up as far as the last of
   // two readings in a row of any of its smooth values that were clearly in order, their last byte
@@ -286,8 +289,26 @@ class ReadingFraming {
   // not known; it ended at a reading the converter cannot give, `outOfRange`). A reading out of
   // range shows that bytes were lost or garbled, but a loss may lie further back, behind readings
   // that still looked like values: those not known to line up. A quiet stream (readings that
-  // hardly change) is known to line up nowhere but by the bytes' evidence: 0. -1 without framing.
+  // hardly change) is known to line up nowhere but by the bytes' evidence and its pattern
+  // (PatternHeldUntil). -1 without framing.
   std::int64_t FirstNotKnownInOrder(int shortBy = -1, bool outOfRange = false) const;
+  // A quiet value repeats its bytes from one reading to the next, its high bytes longest; a lost
+  // byte moves every byte one place down, so the high bytes it held change at once. Where the
+  // highest places of a value (the last among them held from its first reading) have held since
+  // its second reading and two neighbours among them differ, no byte was lost before they
+  // change: the readings line up as far as a reading before the one that changed them (the loss
+  // may lie in the reading before the change). A stream that lost bytes in its first readings
+  // repeats its bytes as well, framed late from the start: the pattern vouches only where the
+  // first readings, framed a byte or more late, read values beyond the largest a reading can
+  // hold (NoteLargest), which the runner finds at once; or where the stream fell as many bytes
+  // short (NoteShortBy) as the value's next reading after the change holds the bytes it repeated
+  // moved down: that loss is the one of the stream. The latest such place of any value, 0 where
+  // none held so.
+  std::int64_t PatternHeldUntil() const;
+  // A value a reading of the stream can hold: the largest noted bounds the readings.
+  void NoteLargest(double most) { largest_ = std::max(largest_, most); }
+  // The stream (its tail after a stop) ended this many bytes short of whole readings (-1: not known).
+  void NoteShortBy(int bytes) { shortBy_ = bytes; }
   // The bytes' evidence of the same stream read further (its tail after a stop), beside the
   // readings taken here.
   void Extend(const ReadingFraming& longer);
@@ -329,7 +350,27 @@ class ReadingFraming {
     std::int64_t calm = 0, moved = 0;
     // Where the sum first left zero or a reading stood apart (backed off), and first passed kDoubt.
     std::int64_t outOfOrderAt = -1, doubtfulAt = -1;
+    // The bytes its highest places repeat (PatternHeldUntil).
+    struct Pattern {
+      // The value's bytes at its second reading, the lowest place of the run of its highest places
+      // that have held them since, and the reading where no two neighbours that differ were left
+      // in that run (-1: some still are; 0: none ever were), and that run's lowest place then.
+      std::array<std::uint8_t, kMaxBytes> held{};
+      int heldFrom = 0, brokeFrom = 0;
+      std::int64_t endsAt = -1;
+      // The places the value's next reading after the end holds the run's bytes moved down (0: it
+      // does not; -1: not seen yet).
+      int movedBy = -1;
+    } pattern;
   };
+  // Follows the bytes the value's highest places held (PatternHeldUntil).
+  void FollowPattern(Lane& l);
+  // A place where the stream may have lost bytes, moved past the readings its pattern vouches for
+  // (-1 stays).
+  std::int64_t AfterPattern(std::int64_t from) const;
+  // Every reading of the first round and the next, framed 1 to bytes-1 bytes late, reads more than
+  // the largest value a reading can hold.
+  bool FramedLateAtStartIsSeen() const;
   // A value whose last byte moved at a zero sum more than kRoughFew times, and more often than once
   // in kRough readings.
   static constexpr std::int64_t kRough = 64, kRoughFew = 2;
@@ -345,4 +386,8 @@ class ReadingFraming {
   std::array<Lane, kMaxLanes> lane_{};
   ByteOrder order_, again_;
   std::int64_t misframedAt_ = -1;
+  // The stream's first bytes (two rounds of readings and one more), and the largest value noted.
+  std::array<std::uint8_t, (kMaxLanes + 2) * kMaxBytes> first_{};
+  double largest_ = 0;
+  int shortBy_ = -1;
 };

@@ -38,9 +38,9 @@ std::int32_t CRun::PrepareParameters() {
       if (m_highE < m_initE) m_highE = m_initE;
       if (m_lowE > m_initE) m_lowE = m_initE;
     }
-  } else if (!In(t, {kTechCp, kTechCpcr, kTechOcpt, kTechIstep, kTechSwg})) {
+  } else if (!In(t, {kTechCp, kTechCpcr, kTechOcpt, kTechIstep})) {
     // No window of their own: from Init E and Final E (the square wave generator's two levels are
-    // High E and Low E themselves).
+    // its Step Ei and Step Ef).
     if (m_finalE <= m_initE) m_highE = m_initE, m_lowE = m_finalE, m_initPolarity = 0;
     else m_highE = m_finalE, m_lowE = m_initE, m_initPolarity = 1;
   }

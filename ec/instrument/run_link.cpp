@@ -332,6 +332,7 @@ void RunLink::ReadStreamTail() {
   }
   if (m_answerDue) m_answerDueTick = LastHeardTick() + SilenceLimitMs();
   m_streamShortBy = static_cast<std::int32_t>((size - (begun + tail) % size) % size);
+  m_framing.NoteShortBy(m_streamShortBy);
   // The readings of the tail tell the framing more: a loss among the last readings taken, or a
   // second loss after one.
   m_framing.Extend(framing);
@@ -393,6 +394,7 @@ void RunLink::FailSilence(const std::string& what, std::uint32_t boundMs, std::u
   std::string fault, advice;
   if (LinkAnswers(&fault, &advice, kSilenceChecks)) {
     m_streamShortBy = static_cast<std::int32_t>((m_readingBytes - m_streamBytes % m_readingBytes) % m_readingBytes);
+    m_framing.NoteShortBy(m_streamShortBy);
     FailDataAtReading(
         "the instrument's stream ended before the readings awaited came whole, and the instrument "
         "answered a link check: bytes of its data were lost",
@@ -544,6 +546,7 @@ float RunLink::MeanReading(double sum, double count) {
   // The sums come in single precision and some loops divide by a rounded count: a reading
   // at either end of the range may come out a little beyond it. A garbled word lies far beyond.
   constexpr double kMargin = 0.01 * 65536.0;
+  m_framing.NoteLargest((65535.0 + kMargin) * count);
   if (mean >= -kMargin && mean <= 65535.0 + kMargin) return static_cast<float>(mean);
   m_streamValueOutOfRange = true;
   FailData(

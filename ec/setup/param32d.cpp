@@ -198,8 +198,7 @@ void CParam32D::ReadjustParameters() {
   } else if (t == kTechCp) {
     SortWindow(m_highE, m_lowE);
     if (m_auxRecord) m_stepTime[2] = m_stepTime[3] = 0;
-  } else if (t == kTechCpcr || t == kTechOcpt || t == kTechIstep || t == kTechSwg) {
-    // The square wave generator's two levels are High E and Low E themselves.
+  } else if (t == kTechCpcr || t == kTechOcpt || t == kTechIstep) {
     SortWindow(m_highE, m_lowE);
   } else {
     if (m_initE < m_finalE) {

@@ -45,6 +45,12 @@ class NoisyLossTest : public AcqTest {
     r.m_initE = 0.05f, r.m_finalE = 0.45f, r.m_freq = 20, r.m_amplitude = 0.05f, r.m_segments = 2;
     r.m_tolerance = 8192, r.m_runTime = 32;
   }
+  // Multi-current steps as a new document sets them: every point the same potential.
+  static void MultiCurrent(CRun& r) {
+    Common(r, kTechIstep);
+    r.m_stepE[0] = 0.0f, r.m_stepTime[0] = 10.0f, r.m_segments = 1, r.m_sampleInterval = 0.002f;
+    r.m_highE = 1.0f, r.m_lowE = -1.0f;
+  }
   static void Amperometric(CRun& r) {
     Common(r, kTechIt);
     r.m_initE = 0.0f, r.m_runTime = 2.0f, r.m_sampleInterval = 0.01f;
@@ -111,6 +117,16 @@ TEST_F(NoisyLossTest, OneByteLostLateFromANoisyStreamKeepsThePointsBeforeIt) {
                         {"dpv", wire::kStartPulse, DifferentialPulse, 1e-5, 1302, 0.9},
                         {"i-t", wire::kStartAmperometric, Amperometric, 1e-5, 1303, 0.9},
                         {"ftacv, a count one byte short", wire::kStartFtAcv, FourierAcv, 1e-5, 1304, 0.9}};
+  for (const Loss& c : cases) KeepsThePointsBefore(c);
+}
+
+// Quiet streams, whose readings repeat their bytes: the multi-current steps of a new document (the
+// same 4-byte sum at every point) with a byte of point 2001 of 5000 lost, and the flat start of a
+// linear sweep without noise. The bytes lost move the bytes the readings repeat: no point before
+// that is in doubt. Before, no point was kept ("not known to line up from reading 1").
+TEST_F(NoisyLossTest, OneByteLostFromAQuietStreamKeepsThePointsBeforeIt) {
+  const Loss cases[] = {{"istep", wire::kStartMultiCurrent, MultiCurrent, 1e-5, 1601, 0.4},
+                        {"lsv, its flat start", wire::kStartSweep, Linear, 0, 1602, 0.08}};
   for (const Loss& c : cases) KeepsThePointsBefore(c);
 }
 

@@ -339,4 +339,65 @@ TEST(FramingTest, AReadingFramedFromTwoReadingsIsWhereLossesMayAddUp) {
   }
 }
 
+// A quiet stream repeats its bytes; a lost byte moves them down a place. The pattern vouches for
+// the readings before the change where a loss in the first readings could not have hidden: the
+// first readings framed late read values beyond the largest a reading holds, or the stream fell
+// short by the places the bytes moved. Sums of 631 readings of 39,000 (0x0177CB20, the same at
+// every reading), 3-byte sums of 200 readings of 19,700 (0x3C1F20: framed a byte late, 0x203C1F,
+// a value a reading can hold), and the flat start of a sweep (0x04DE....: its low bytes step, its
+// high bytes hold).
+TEST(FramingTest, AQuietStreamLinesUpAsFarAsItsPatternHolds) {
+  const auto constant = [](int bytes, std::uint64_t value, int count, int changeAt = -1, std::uint64_t then = 0) {
+    Stream s{bytes, {}};
+    for (int k = 0; k < count; ++k) {
+      std::uint64_t v = changeAt >= 0 && k >= changeAt ? then : value;
+      for (int b = 0; b < bytes; ++b, v >>= 8) s.data.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    }
+    return s;
+  };
+  auto steps = [](int k) { return 65344.0 - 2.0 * (k / 10); };
+  const double sums4 = (65535 + 655.36) * 631, sums3 = (65535 + 655.36) * 200, sweep = (65535 + 655.36) * 1250;
+  struct Case {
+    const char* name;
+    Stream stream;
+    std::vector<long> lost;  // bytes
+    double largest;          // noted by the runner (0: none)
+    int shortBy;             // the stream's end (-1: not known)
+    long held;               // the reading that held the first loss
+    bool vouched;            // the readings before it are kept (all but max(10 %, 24))
+  };
+  std::vector<Case> cases;
+  for (int at = 0; at < 4; ++at) {
+    cases.push_back({"4-byte sums, a byte of reading 2000", constant(4, 0x0177CB20, 5000), {2000 * 4 + at}, sums4, 1,
+                     2000, true});
+    cases.push_back({"4-byte sums, a byte of reading 0", constant(4, 0x0177CB20, 5000), {at}, sums4, 1, 0, false});
+    cases.push_back({"4-byte sums, a byte of reading 1", constant(4, 0x0177CB20, 5000), {4 + at}, sums4, 1, 1, false});
+    cases.push_back({"sweep's flat start, a byte of reading 40", Make(4, 500, 1250, 0, steps), {40 * 4 + at}, sweep,
+                     -1, 40, true});
+  }
+  for (int at = 0; at < 3; ++at) {
+    cases.push_back({"3-byte sums, the stream a byte short", constant(3, 0x3C1F20, 5000), {2000 * 3 + at}, sums3, 1,
+                     2000, true});
+    cases.push_back({"3-byte sums, the end not known", constant(3, 0x3C1F20, 5000), {2000 * 3 + at}, sums3, -1, 2000,
+                     false});
+    cases.push_back({"3-byte sums, bytes of readings 0 and 2000", constant(3, 0x3C1F20, 5000), {at, 2000 * 3 + at},
+                     sums3, 2, 0, false});
+    cases.push_back({"3-byte sums, a byte of reading 0, a new value at 2000",
+                     constant(3, 0x3C1F20, 5000, 2000, 0x3A0510), {at}, sums3, 1, 0, false});
+  }
+  cases.push_back({"4-byte sums, nothing noted", constant(4, 0x0177CB20, 5000), {8001}, 0, -1, 2000, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", byte " << c.lost.back());
+    ReadingFraming f = Frame(c.stream, c.lost);
+    f.NoteLargest(c.largest);
+    f.NoteShortBy(c.shortBy);
+    // The runner keeps the readings before the earliest of the places.
+    std::int64_t cut = f.FirstNotKnownInOrder(c.shortBy);
+    if (f.FirstOutOfOrder() >= 0) cut = std::min(cut, f.FirstOutOfOrder());
+    EXPECT_LE(cut, c.held);
+    EXPECT_LE(f.PatternHeldUntil(), c.held);
+    if (c.vouched) EXPECT_GE(cut, c.held - std::max(c.held / 10, 24L));
+  }
+}
+
 }  // namespace

@@ -447,8 +447,8 @@ const TechniqueCase kTechniqueCases[] = {
     // Downward: the potentials read back are those recorded, in the data and in every table after them.
     {"ftacvdown", "tech:ftacv\nei:0.5\nef:0\n", 44942},
     {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n", 30},
-    // The generator switches between High E and Low E as set.
-    {"swg", "tech:swg\neh:0.5\nel:0\nfreq:100\ncl:20\n", -1},
+    // The generator switches between its Step Ei and Step Ef.
+    {"swg", "tech:swg\nei:0.5\nef:0\nfreq:100\ncl:20\n", -1},
     {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", 20},
     {"smpl", "tech:smpl\n", 2048},
     {"imp", "tech:imp\nei:0.25\nfl:10\nfh:10000\namp:0.005\n", 36},

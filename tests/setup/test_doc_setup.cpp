@@ -318,7 +318,8 @@ TEST_F(DocSetup, ARunDoesWhatItsOwnParametersSay) {
   }
 }
 
-// The square wave generator switches between High E and Low E as a macro sets them.
+// The square wave generator switches between its Step Ei and Step Ef (Init E and Final E), whatever
+// window a technique before it left in High E and Low E.
 TEST_F(DocSetup, SquareWaveGeneratorRunsWithTheLevelsSet) {
   TestDoc doc;
   RunnerSettings seen;
@@ -326,7 +327,8 @@ TEST_F(DocSetup, SquareWaveGeneratorRunsWithTheLevelsSet) {
     seen = s;
     return 0;
   };
-  for (const char* line : {"tech:swg", "eh:0.5", "el:0", "freq:100", "cl:20", "run"}) {
+  // A CV's window first: the generator switches between its own Step Ei and Step Ef.
+  for (const char* line : {"tech:cv", "eh:0.8", "el:-0.2", "tech:swg", "ei:0", "ef:0.5", "freq:100", "cl:20", "run"}) {
     doc.m_macro.line = line;
     doc.ExecMacroCommand();
   }

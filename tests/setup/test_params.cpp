@@ -103,12 +103,12 @@ TEST(ParamRecord, NormalisationRules) {
        [](CParam32D& p) { p.m_swapElectrodes = 1; },
        [](const CParam32D& p) { EXPECT_EQ(p.m_swapElectrodes, 0); },
        {"Electrode swap only works for two channel measurements."}},
-      {"square wave generator keeps its two levels",
+      {"square wave generator's levels from its Step Ei and Step Ef, whatever window was left",
        [](CParam32D& p) {
          p.m_technique = kTechSwg;
-         p.m_initE = 0.1f, p.m_finalE = 0.1f;
-         p.m_highE = 0.0f, p.m_lowE = 0.5f;
-         p.m_initPolarity = 1;
+         p.m_initE = 0.0f, p.m_finalE = 0.5f;
+         p.m_highE = 0.8f, p.m_lowE = -0.2f;
+         p.m_initPolarity = 0;
        },
        [](const CParam32D& p) {
          EXPECT_FLOAT_EQ(p.m_highE, 0.5f);
