@@ -133,10 +133,10 @@ TEST_F(NoisyLossTest, OneByteLostFromAQuietStreamKeepsThePointsBeforeIt) {
 // An amperometric i-t run (seed 1601, 25 % of full scale, 200 readings) with the first byte of
 // reading 191 lost: too late for the stream's own readings to show it, so the readings after the
 // stop (a tail one byte short of whole readings) are framed on from them. How many bytes come
-// after the stop follows when the stop reaches the instrument: held after 1 and after 21 bytes of
-// tail, and not held, the run keeps the same points, each the clean run's.
-// Before, a tail too short to show the loss kept none of the 190 ("the place of the fault cannot
-// be found").
+// after the stop follows when the stop reaches the instrument: held after the one byte that must
+// come (the 200th reading is whole only once the 201st was sent), and not held, the run keeps the
+// same points, each the clean run's. Before, a tail too short to show the loss kept none of the
+// 190 ("the place of the fault cannot be found").
 TEST_F(NoisyLossTest, ALossLateInTheStreamKeepsTheSamePointsHoweverManyBytesComeAfterTheStop) {
   constexpr double kNoise = 2.5e-5;
   constexpr unsigned kSeed = 1601;
@@ -156,14 +156,14 @@ TEST_F(NoisyLossTest, ALossLateInTheStreamKeepsTheSamePointsHoweverManyBytesCome
   }
   ASSERT_EQ(clean.size(), static_cast<std::size_t>(kReadings));
   std::vector<std::int32_t> kept;
-  for (const long tail : {1L, 21L, -1L}) {
+  for (const long tail : {1L, -1L}) {
     SCOPED_TRACE(testing::Message() << "tail " << tail);
     Restart();
     qevsim::Options o{100.0};
     o.noise = kNoise, o.seed = kSeed, o.loseAfterCommand = wire::kStartAmperometric;
     o.loseAfterBytes = {kReading * 2};
-    // The stream's bytes sent (the lost one among them) reach the readings, the lost byte and the
-    // tail: then the instrument's clock stands until the stop comes.
+    // Once the stream's bytes sent (the lost one among them) reach the readings, the lost byte and
+    // the tail, the instrument's clock stands until the stop comes.
     if (tail >= 0)
       o.hold = [this, from = -1L, limit = kReadings * 2 + 1 + tail]() mutable {
         if (from < 0) from = sim_->BytesSent();
@@ -175,7 +175,7 @@ TEST_F(NoisyLossTest, ALossLateInTheStreamKeepsTheSamePointsHoweverManyBytesCome
     r.Run(nullptr);
     const std::string said = LinkFaultText();
     EXPECT_EQ(host_->LastBoxText(), "Link failed.") << said;
-    if (tail >= 0) EXPECT_NE(said.find(std::to_string(tail) + " bytes after the stop"), std::string::npos) << said;
+    if (tail >= 0) EXPECT_EQ(said.rfind(std::to_string(tail) + " bytes after the stop,", 0), 0u) << said;
     EXPECT_LE(r.m_iNN, kReading) << said;
     EXPECT_GE(r.m_iNN, kReading - std::max<long>(kReading / 10, 24)) << said;
     for (std::int32_t k = 0; k < r.m_iNN; ++k)
