@@ -763,10 +763,10 @@ std::int32_t CEcDoc::ExecMacroCommand() {
   const std::string filtered = macro::FilterArgument(raw, true);
   float number = macro::ReadNumber(filtered);
   // A number word runs with the number as written, in the unit of its value for the technique in
-  // force, or not at all: the checker has refused such a line already (but a loop may change the
-  // technique).
+  // force, or not at all: the checker has refused such a line already, and held every number to
+  // its range (but a loop may change the technique).
   if (const std::int32_t why = CheckMacroNumber(word, raw, m_technique, number);
-      why && (why != CMacroChecker::kMsgRange || m.unchecked)) {
+      why && why != CMacroChecker::kMsgRange) {
     std::string shown = m.line;  // without the CR of a CR LF text
     while (!shown.empty() && shown.back() == '\r') shown.pop_back();
     platform::Beep();

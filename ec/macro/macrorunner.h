@@ -14,9 +14,6 @@ struct MacroState {
   std::int32_t testMode = 0;   // "macrotest": no instrument, runs or files
   std::int32_t fileOverride = 0;  // "fileoverride" seen: existing files may be replaced
   std::int32_t runEntered = 0;    // the run entry was reached since the last "run"
-  // The start-up macro runs: no checker has read it, so its numbers are held to their ranges
-  // as each line runs (a checked macro's were held before it started).
-  std::int32_t unchecked = 0;
   // Steps of this macro that failed (a run that ended with a run error, a save that wrote
   // nothing): a program started with a macro and no display then ends with a failure code.
   std::int32_t failures = 0;

@@ -414,9 +414,12 @@ int Instrument::ReadByte(int timeoutMs) {
   for (;;) {
     CheckHangup();
     if (gone_) return -2;
-    std::uint8_t b;
-    ssize_t n = read(fd_, &b, 1);
-    if (n == 1) return b;
+    if (inputAt_ < inputEnd_) return input_[inputAt_++];
+    const ssize_t n = read(fd_, input_, sizeof input_);
+    if (n > 0) {
+      inputAt_ = 0, inputEnd_ = static_cast<int>(n);
+      continue;
+    }
     double left = deadline - NowSec();
     if (left <= 0 || (quit_ && quit_->load())) return -1;
     // The adapter's FIFO empties as the program reads, also while the instrument listens.

@@ -464,6 +464,10 @@ class Instrument {
   int adcCount_ = 1;                          // commands 7 and 18
   int eGainStages_ = 0;                       // command 123
   int pending_ = -1;                          // a byte read ahead and given back
+  // Bytes taken from the terminal and not yet read: one system call takes what has come, so a
+  // traced or loaded simulator still reads a table at the pace of its own loop.
+  std::uint8_t input_[4096];
+  int inputAt_ = 0, inputEnd_ = 0;
   std::uint8_t store_[4096];
   double lastStepTime_ = 0;  // when the cell was last advanced
 
