@@ -517,7 +517,7 @@ TEST_F(AcTest, SquareWaveGeneratorEndsWhenItsCyclesAreDone) {
   platform::RecordingContext dc({640, 480});
   CRun r(control_);
   Common(r, 35);
-  r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_freq = 100, r.m_segments = 20;
+  r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_freq = 100, r.m_segments = 20;  // Step Ei and Step Ef
   ASSERT_EQ(r.Run(&dc), 1) << host_->LastBoxText();
   EXPECT_EQ(r.m_iNN, 0);
   const auto w = LastBlock(73);
