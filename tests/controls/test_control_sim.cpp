@@ -221,7 +221,7 @@ TEST_F(SimTest, IrTestMeasuresTheCellsResistanceAndCompensates) {
     return !p.empty() && p.back().code == 1;
   }));
   EXPECT_EQ(sim_->IrDacWord(), 0);
-  EXPECT_FALSE(sim_->CellIsOn());
+  EXPECT_FALSE(sim_->CellSwitchClosed());
 }
 
 TEST_F(SimTest, IrTestEndsOnABrokenLink) {
