@@ -831,7 +831,10 @@ void Instrument::Apply(const Packet& p) {
       immediateCell_ = false;
       cellSwitch_ = false;
       break;
-    case wire::kPotentialReadEnd: potentialReading_ = false; break;
+    case wire::kPotentialReadEnd:
+      potentialReading_ = false;
+      readOut_ = false;
+      break;
     case wire::kPotentialReadBegin: potentialReading_ = true; break;
     case wire::kSetPotentialRange: potentialRange_ = w(0); break;
     case wire::kSetPositionerDacs: {

@@ -257,7 +257,8 @@ class Instrument {
   //   (preconditioning, deposition, the quiet potential, a range switched) keeps the DACs' moves
   //   from the cell and leaves it connected.
   // - Cell on (2) also takes the instrument back to potentiostatic control: the potential
-  //   read-out (92) and galvanostat (93) switches off.
+  //   read-out (92) and galvanostat (93) switches off. The end of a potential reading (47) takes
+  //   the read-out off too (every run ends with it; a bulk electrolysis sends no cell on).
   // - With the read-out switch on and the galvanostat switch off the control amplifier only
   //   follows the cell: no current flows and the electrode rests at its open-circuit potential
   //   (the open-circuit reading, the noise loops, the open circuit potential against time).
