@@ -302,6 +302,9 @@ void FillEveryLine(CDataFile& r, std::int32_t t) {
   p.m_rdeOn = 1, p.m_rotationRate = 2000, p.m_precondOn = 1, p.m_autoSens = 0, p.m_sensitivity = 1e-5f;
   p.m_highFreq = 100000, p.m_lowFreq = 0.05f, p.m_measTime = 2, p.m_impMode = kImpModeSingleFreq;
   p.compensatedR = 55, p.uncompensatedR = 22;
+  // The traces every run records: double differential pulse amperometry's four curves,
+  // differential pulse amperometry's forward and reverse currents.
+  p.m_extendedTraces = 1, p.m_dpaSecondTrace = t == kTechDpa;
   for (int k = 0; k < 3; ++k) p.precondE[k] = 0.1f * static_cast<float>(k + 1), p.precondT[k] = 2.0f + k;
   for (int k = 0; k < 6; ++k) {
     p.m_stepE[k] = 0.05f * static_cast<float>(k + 1), p.m_stepTime[k] = 0.25f + 0.125f * static_cast<float>(k);

@@ -525,17 +525,6 @@ std::string WithoutFileLine(const std::string& listing) {
   return listing.substr(0, at) + (end == std::string::npos ? "" : listing.substr(end));
 }
 
-// The lines of a text (without their carriage returns).
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The result lines among lines (a listing's results section, or the texts a view drew), in order.
 std::vector<std::string> ResultLines(const std::vector<std::string>& lines) {
   static const char* const kResults[] = {
