@@ -907,6 +907,12 @@ TEST(MacroEndToEnd, SecondElectrodeWordsListOnlyTheRecordedColumns) {
     ASSERT_FALSE(again.empty()) << host->LastBoxText();
     EXPECT_EQ(TableOf(again).captions, c.captions) << again.substr(0, 2000);
     ExpectSameRows(listing, again, nullptr, 0);
+    // The listing opened in a window lists the same columns again (its results, found afresh in
+    // values of the listing's four figures, may differ in their last digit).
+    const Opened opened =
+        OpenAndList(home.path(std::string(c.name) + ".txt"), home.path(std::string(c.name) + "-o.txt"));
+    EXPECT_EQ(TableOf(opened.listing).captions, c.captions) << opened.boxes;
+    ExpectSameRows(listing, opened.listing, nullptr, 0);
   }
 }
 
