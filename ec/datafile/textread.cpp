@@ -1017,10 +1017,11 @@ void FinishTable(CDataFile& rec) {
         p.m_peakShape = 0;
       break;
   }
-  // A technique whose own defaults give its peaks a shape (sweep-step functions: diffusive)
-  // finds them as its runs do.
-  for (const ParamDefault& d : Traits(t).defaults)
-    if (d.param == DefaultParam::kPeakShape && t > kTechHmv) p.m_peakShape = static_cast<std::int32_t>(d.value);
+  // The techniques after hydrodynamic modulation take the Gaussian shape above, but one whose
+  // own defaults give another (sweep-step functions: diffusive) finds its peaks as its runs do.
+  if (t > kTechHmv)
+    for (const ParamDefault& d : Traits(t).defaults)
+      if (d.param == DefaultParam::kPeakShape) p.m_peakShape = static_cast<std::int32_t>(d.value);
   // The potential step of a stepped technique, as its run keeps it: the listed potentials' spacing
   // (three decimals) taken to the whole number of increments it is.
   if (StepsPotential(t, p.m_incrE) && n >= 2) {
