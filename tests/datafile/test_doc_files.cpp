@@ -17,6 +17,8 @@
 #include "app/wiring.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"
@@ -291,6 +293,49 @@ TEST_F(DocFilesTest, ImpedanceRangeFollowsTheStoredFrequencies) {
   CEcDoc::AdjustImpedanceRange(same, 2, h2, l2, p2);
   EXPECT_EQ(h2, 5);
   EXPECT_EQ(p2, 3);
+}
+
+// An FT impedance run measures the frequencies of its signal, some of them below the low
+// frequency set (117.19 Hz of a run set to 200 Hz): its file opens with the range as set, in the
+// parameters and in the listing. A single-frequency data set whose frequencies go beyond its range
+// is opened with the range widened to them, as before.
+TEST_F(DocFilesTest, FtImpedanceKeepsTheLowFrequencySet) {
+  for (const std::int32_t mode : {kImpModeFt, kImpModeSingleFreq}) {
+    SCOPED_TRACE(mode);
+    TestDoc doc;
+    ExperimentParams& p = doc.m_params;
+    p.m_technique = kTechImp;
+    p.m_impMode = mode;
+    p.m_sourceExperiment = 1;
+    p.m_highFreq = 100000, p.m_lowFreq = 200, p.m_pointsPerDecade = 12;
+    const std::int32_t n = 36;
+    for (std::int32_t i = 0; i < n; ++i) {
+      doc.m_workX[i] = doc.m_workX[n + i] = static_cast<float>(1e5 * std::pow(10.0, -i / 12.0)) * 0.999f;
+      doc.m_workY[i] = 100.0f + static_cast<float>(i), doc.m_workY[n + i] = -5.0f - static_cast<float>(i);
+    }
+    ASSERT_LT(doc.m_workX[n - 1], 200.0f);
+    doc.m_pointCount = n, doc.m_firstIndex = 0, doc.m_lastIndex = n;
+    doc.m_saveMode = 2;
+    doc.m_savePath = Path("imp.bin");
+    ASSERT_TRUE(doc.SaveData());
+
+    TestDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(Path("imp.bin"))) << host_->LastBoxText();
+    opened.m_textPath = Path("imp.txt");
+    opened.ListData(1);
+    std::ifstream listed(Path("imp.txt"));
+    std::string line, low;
+    while (std::getline(listed, line))
+      if (line.rfind("Low Frequency (Hz) = ", 0) == 0) low = line;
+    if (mode == kImpModeFt) {
+      EXPECT_EQ(opened.m_snapshot.m_lowFreq, 200.0f);
+      EXPECT_EQ(opened.m_snapshot.m_highFreq, 100000.0f);
+      EXPECT_EQ(low, "Low Frequency (Hz) = 200\r");
+    } else {
+      EXPECT_EQ(opened.m_snapshot.m_lowFreq, doc.m_workX[n - 1]);
+      EXPECT_EQ(opened.m_snapshot.m_highFreq, 100000.0f);
+    }
+  }
 }
 
 TEST_F(DocFilesTest, ZeroFileIsReadThroughTheDataFileObject) {
