@@ -708,10 +708,12 @@ TEST_F(AcqTest, AReversalIsPlacedWhereTheInstrumentTurned) {
   };
   static std::atomic<bool> park;    // the instrument is held until the reverse byte reaches it
   static std::atomic<bool> parked;  // and has been held since
+  static std::atomic<long> sent;    // the bytes it had sent then
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
     park = parked = false;
+    sent = 0;
     qevsim::Options o{2.0};
     o.recordSweep = true;
     // Once asked to park, the instrument holds as soon as a reading of its waits unread at the port,
@@ -720,9 +722,11 @@ TEST_F(AcqTest, AReversalIsPlacedWhereTheInstrumentTurned) {
       if (!park) return false;
       const auto b = sim_->ControlBytes();
       if (std::count(b.begin(), b.end(), wire::kReverseByte) > 0) return park = false;
-      if (!parked && platform::ThePort().QueuedBytes() > 0) parked = true;
+      if (!parked && platform::ThePort().QueuedBytes() > 0) sent = sim_->BytesSent(), parked = true;
       return parked.load();
     };
+    // Held, and every byte it sent has reached the port (none is still on the terminal's way).
+    auto held = [] { return WaitUntil([] { return parked && platform::ThePort().BytesRead() >= sent; }); };
     Start(o);
     if (c.loop == kSwap) CRun::RegisterLoop(0, &SwapElectrodes), g_held = 0.5f;
     CRun r(control_);
@@ -738,19 +742,21 @@ TEST_F(AcqTest, AReversalIsPlacedWhereTheInstrumentTurned) {
         case kBehind:
           std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the readings pile up meanwhile
           park = true;
-          ASSERT_TRUE(WaitUntil([] { return parked.load(); }));
+          ASSERT_TRUE(held());
           break;
         case kCaughtUp:
           // The point the loop waits for comes, and the instrument holds after it: the request
           // goes out with nothing waiting at the port.
           if (platform::ThePort().QueuedBytes() > 0) return;
           park = true;
-          ASSERT_TRUE(WaitUntil([] { return parked.load(); }));
+          ASSERT_TRUE(held());
           break;
         case kPaused: {
           if (!pauseAsked) pauseAsked = true, control_.pauseRequested = 1;
           const auto b = sim_->ControlBytes();
           if (std::find(b.begin(), b.end(), wire::kPauseByte) == b.end()) return;  // not paused yet
+          // Paused (it sends nothing more once it has taken the byte), every byte at the port.
+          ASSERT_TRUE(WaitUntil([this] { return platform::ThePort().BytesRead() >= sim_->BytesSent(); }));
           break;
         }
       }
