@@ -640,8 +640,8 @@ int StoredColumns(const ExperimentParams& p) {
     case ListingRows::kTimeSeries:
     case ListingRows::kStepCurrent:
     case ListingRows::kChronopotentiometry:
-    case ListingRows::kSweepStep:
-    case ListingRows::kPulse: return (e1 ? 1 : 0) + (second ? 1 : 0);
+    case ListingRows::kSweepStep: return (e1 ? 1 : 0) + (second ? 1 : 0);
+    case ListingRows::kPulse: return (e1 ? 1 : 0) + (p.m_secondChannel ? 1 : 0);
     default: return (e1 ? 1 : 0) + (second || p.m_qcmOn ? 1 : 0);
   }
 }
@@ -787,7 +787,18 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption, std::
     if (t == kTechCp) return Contains(l, "Potential/V") && Contains(l, "Current/A") && !Contains(l, "Cycle");
     return Contains(l, "i2/A") && t != kTechDdpa && t != kTechSsf && t != kTechSstep;
   };
+  // The auxiliary signal beside the current ("Voltage/V" where the technique's own columns have
+  // no voltage of their own).
+  const auto auxTrace = [&](std::string_view l) {
+    if (p.m_secondChannel || !Contains(l, "Voltage/V")) return false;
+    switch (Traits(p.m_technique).listingRows) {
+      case ListingRows::kNoise:
+      case ListingRows::kDistance: return false;
+      default: p.m_auxRecord = 1; return true;
+    }
+  };
   if (secondCurrent(caption)) p.m_secondChannel = 1;
+  auxTrace(caption);
   // Noise measurement lists the current, the potential or both.
   if (p.m_technique == kTechEcn && Contains(caption, "Time/sec")) {
     const bool i = Contains(caption, "Current/A"), e = Contains(caption, "Voltage/V");
@@ -842,6 +853,10 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption, std::
       // can still announce the second current before the first row.
       if (r == 0 && !p.m_secondChannel && secondCurrent(line)) {
         p.m_secondChannel = 1;
+        layout();
+        continue;
+      }
+      if (r == 0 && !p.m_auxRecord && auxTrace(line)) {
         layout();
         continue;
       }
@@ -1002,10 +1017,11 @@ void FinishTable(CDataFile& rec) {
         p.m_peakShape = 0;
       break;
   }
-  // A technique whose own defaults give its peaks a shape (sweep-step functions: diffusive)
-  // finds them as its runs do.
-  for (const ParamDefault& d : Traits(t).defaults)
-    if (d.param == DefaultParam::kPeakShape && t > kTechHmv) p.m_peakShape = static_cast<std::int32_t>(d.value);
+  // The techniques after hydrodynamic modulation take the Gaussian shape above, but one whose
+  // own defaults give another (sweep-step functions: diffusive) finds its peaks as its runs do.
+  if (t > kTechHmv)
+    for (const ParamDefault& d : Traits(t).defaults)
+      if (d.param == DefaultParam::kPeakShape) p.m_peakShape = static_cast<std::int32_t>(d.value);
   // The potential step of a stepped technique, as its run keeps it: the listed potentials' spacing
   // (three decimals) taken to the whole number of increments it is.
   if (StepsPotential(t, p.m_incrE) && n >= 2) {

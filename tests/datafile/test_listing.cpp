@@ -362,34 +362,39 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 }
 
 // Every technique that a listing can be read back for: its listing, with every optional line
-// on, read by the text reader and listed again gives the same listing, header, parameters,
-// results and data rows alike.
+// on (and again with the auxiliary signal recorded), read by the text reader and listed again
+// gives the same listing, header, parameters, results and data rows alike.
 TEST(ListingRoundTrip, EveryTechniquesListingReadBackListsTheSame) {
   platform::ScopedHeadlessHost host;
   g_textTechniqueNames = ProgramNames;
-  for (std::int32_t t = 0; t < kTechniqueCount; ++t) {
-    if (!IsTechniqueAvailable(t) || t == kTechSisecm) continue;
-    SCOPED_TRACE(t);
-    CDataFile rec(kCap);
-    FillEveryLine(rec, t);
-    auto list = [&](const CDataFile& from, const char* name) {
-      CListData l(kCap);
-      AllSections(l);
-      l.m_sigFigures = 4;
-      l.m_reportPeakPotential = l.m_reportPeakCurrent = l.m_reportPeakArea = 1;
-      l.FillFromRecord(from);
-      l.m_outputPath = TempPath(name);
-      l.m_fileName = "";
-      EXPECT_TRUE(l.SaveToFile());
-      return ReadAll(l.m_outputPath);
-    };
-    const std::string first = list(rec, "every.txt");
-    CDataFile back(kCap);
-    back.m_showErrors = 0;
-    ASSERT_EQ(ReadTextFile(back, TempPath("every.txt")), 1) << back.m_lastError << "\n" << first.substr(0, 1500);
-    const std::string again = list(back, "again.txt");
-    EXPECT_EQ(again, first) << FirstDifference(first, again);
-  }
+  for (std::int32_t t = 0; t < kTechniqueCount; ++t)
+    for (const bool aux : {false, true}) {
+      // The techniques whose runs record the auxiliary signal.
+      static constexpr std::int32_t kAux[] = {kTechCv, kTechLsv, kTechCa, kTechIt, kTechSsf, kTechCp};
+      if (!IsTechniqueAvailable(t) || t == kTechSisecm) continue;
+      if (aux && std::find(std::begin(kAux), std::end(kAux), t) == std::end(kAux)) continue;
+      SCOPED_TRACE(std::to_string(t) + (aux ? " with the auxiliary signal" : ""));
+      CDataFile rec(kCap);
+      FillEveryLine(rec, t);
+      rec.m_p.m_auxRecord = aux;
+      auto list = [&](const CDataFile& from, const char* name) {
+        CListData l(kCap);
+        AllSections(l);
+        l.m_sigFigures = 4;
+        l.m_reportPeakPotential = l.m_reportPeakCurrent = l.m_reportPeakArea = 1;
+        l.FillFromRecord(from);
+        l.m_outputPath = TempPath(name);
+        l.m_fileName = "";
+        EXPECT_TRUE(l.SaveToFile());
+        return ReadAll(l.m_outputPath);
+      };
+      const std::string first = list(rec, "every.txt");
+      CDataFile back(kCap);
+      back.m_showErrors = 0;
+      ASSERT_EQ(ReadTextFile(back, TempPath("every.txt")), 1) << back.m_lastError << "\n" << first.substr(0, 1500);
+      const std::string again = list(back, "again.txt");
+      EXPECT_EQ(again, first) << FirstDifference(first, again);
+    }
   g_textTechniqueNames = nullptr;
 }
 

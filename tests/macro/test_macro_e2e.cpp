@@ -604,9 +604,12 @@ Opened OpenAndList(const std::string& path, const std::string& out) {
 // Each run is a program of its own, and so is each retrieve.
 class EveryTechniqueRetrieved : public ::testing::TestWithParam<int> {};
 
+// Four groups: each case is two programs and two windows that open its files.
+constexpr int kRetrievedGroups = 4;
+
 TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
   std::vector<TechniqueCase> cases;
-  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kTechniqueCases); k += kTechniqueGroups)
+  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kTechniqueCases); k += kRetrievedGroups)
     if (kTechniqueCases[k].rows >= 0) cases.push_back(kTechniqueCases[k]);
   for (const TechniqueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -665,7 +668,7 @@ TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryTechniqueRetrieved, ::testing::Range(0, kTechniqueGroups));
+INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryTechniqueRetrieved, ::testing::Range(0, kRetrievedGroups));
 
 // The "Ep = " and "ip = " values of the results section, in order.
 std::vector<std::pair<double, double>> ListedPeaks(const std::string& listing) {
@@ -907,6 +910,12 @@ TEST(MacroEndToEnd, SecondElectrodeWordsListOnlyTheRecordedColumns) {
     ASSERT_FALSE(again.empty()) << host->LastBoxText();
     EXPECT_EQ(TableOf(again).captions, c.captions) << again.substr(0, 2000);
     ExpectSameRows(listing, again, nullptr, 0);
+    // The listing opened in a window lists the same columns again (its results, found afresh in
+    // values of the listing's four figures, may differ in their last digit).
+    const Opened opened =
+        OpenAndList(home.path(std::string(c.name) + ".txt"), home.path(std::string(c.name) + "-o.txt"));
+    EXPECT_EQ(TableOf(opened.listing).captions, c.captions) << opened.boxes;
+    ExpectSameRows(listing, opened.listing, nullptr, 0);
   }
 }
 
