@@ -14,6 +14,7 @@
 #include "base/techtraits.h"
 #include "datafile/datafile.h"
 #include "datafile/paramlabels.h"
+#include "dataproc/dataproc.h"
 #include "platform/paths.h"
 #include "platform/replacefile.h"
 #include "platform/text.h"
@@ -1247,7 +1248,9 @@ void CListData::WriteDataTable() {
     if (rows == ListingRows::kInterrogation) Line("Substrate:");
   }
   if (p.m_procFourierSpectra) {
-    const bool parts = p.m_overlayIndex == 0 && N <= 32768 && 3 * static_cast<std::size_t>(N) <= capacity_;
+    // The magnitude is followed by the imaginary part (y[N+i]) and the real part (y[2N+i]).
+    const bool parts = p.m_ftPartsStored && p.m_overlayIndex == 0 && N <= CDataProc::kSpectrumPartsMax &&
+                       3 * static_cast<std::size_t>(N) <= capacity_;
     m_line = "FT Components";
     AppendValueSeparator(), m_line += "FT Coefficients";
     if (parts) {
@@ -1264,9 +1267,10 @@ void CListData::WriteDataTable() {
       AddValue(FormatFixed(m_x[u], 3), true);
       AddValue(FormatExponent(m_y[u], E));
       if (parts) {
-        AddValue(FormatExponent(m_y[n + u], E));
-        AddValue(FormatExponent(m_y[2 * n + u], E));
-        AddValue(FormatFixed(-std::atan2(m_y[2 * n + u], m_y[n + u]) * 180 / 3.1415927f, 1));
+        const float re = m_y[2 * n + u], im = m_y[n + u];
+        AddValue(FormatExponent(re, E));
+        AddValue(FormatExponent(im, E));
+        AddValue(FormatFixed(std::atan2(im, re) * 180 / 3.1415927f, 1));
       }
       EmitLine();
     }
