@@ -162,7 +162,10 @@ TEST_F(SwitchTest, EachRunSendsTheSwitchWordsItsStepsGive) {
   CRun r(control_);
   const std::size_t from = sim_->SwitchLog().size();
   r.ReadOcp();
-  EXPECT_EQ(SwitchesSince(from, kCell), (std::vector<std::string>{"93 0", "91 1", "92 1", "48", "92 0", "91 0", "47"}));
+  const std::vector<std::string> reading = {"93 0", "91 1", "92 1", "48", "92 0", "91 0", "47"};
+  // The last word may still be on its way to the instrument's thread.
+  EXPECT_TRUE(WaitUntil([&] { return SwitchesSince(from, kCell).size() >= reading.size(); }));
+  EXPECT_EQ(SwitchesSince(from, kCell), reading);
 }
 
 // What the instrument makes of the switches, read through the current at 0 V (where the cell's

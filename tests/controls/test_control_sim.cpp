@@ -386,11 +386,11 @@ TEST_F(SimTest, EarlierSeriesCellOnHoldsTheCellWhileItsPromptStands) {
       w.SetCheck(1016, 1);  // E1 on
       w.Command(CCell::kIdCellOn);
       EXPECT_TRUE(held);
-      EXPECT_FALSE(sim_->CellSwitchClosed());
+      EXPECT_TRUE(WaitUntil([&] { return !sim_->CellSwitchClosed(); }));
       w.Command(platform::kIdcCancel);
     });
     host_->dialogScripts.push_back([&](platform::Dialog& prompt) {
-      held = sim_->Held();
+      held = WaitUntil([&] { return sim_->Held(); });  // the instrument takes the words on its own thread
       prompt.Command(platform::kIdcCancel);
     });
     d.DoModal();
