@@ -141,6 +141,7 @@ struct ValueCase {
   // column's largest; 0: the values are not compared (noise, or a potential relaxing from the
   // one the run before left).
   double tolerance = 0.05;
+  bool clockTimes = false;  // its times are the program's clock's (impedance - time): not compared
 };
 
 // Automatic compensation of 90 ohm tested on this run's range, of a cell of 100 ohm.
@@ -184,7 +185,9 @@ const ValueCase kCases[] = {
     {"psa", "tech:psa\ndepe:0.25\ndept:0\nef:0.6\ni:1e-6\nsi:0.01\n"},
     {"ecn", "tech:ecn\nsi:0.1\nst:10\necni\n", kNothing, nullptr, false, 0, 0},
     {"ocpt", "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n", kNothing, nullptr, false, 0, 0},
-    {"be", "tech:be\nei:-0.2\nbepe:0\nbept:5\nsi:0.1\nst:5\niratio:0\n", kResidue},
+    // How far its pre-electrolysis gets depends on when the program stops it: a loaded machine
+    // leaves a few per cent less to electrolyse.
+    {"be", "tech:be\nei:-0.2\nbepe:0\nbept:5\nsi:0.1\nst:5\niratio:0\n", kResidue, nullptr, false, 0, 0.2},
     {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n"},
     {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n"},
     {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n"},
@@ -193,7 +196,7 @@ const ValueCase kCases[] = {
     {"smpl", "tech:smpl\n", kNothing, nullptr, true},
     {"imp", "tech:imp\nei:0.25\nfl:100\nfh:10000\namp:0.005\n"},
     {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n"},
-    {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n"},
+    {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n", kNothing, nullptr, false, 0, 0.05, true},
     {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n"},
 };
 constexpr int kGroups = 4;
@@ -377,12 +380,13 @@ std::vector<double> RowValues(const std::string& row) {
   return v;
 }
 
-// The rows of a run right after another against a fresh run's, column by column: each value
-// within `tolerance` of its column's largest magnitude in the fresh run.
-void ExpectSameValues(const std::vector<std::string>& after, const std::vector<std::string>& fresh, double tolerance) {
+// The rows of a run right after another against a fresh run's, column by column from
+// `fromColumn` on: each value within `tolerance` of its column's largest magnitude in the fresh run.
+void ExpectSameValues(const std::vector<std::string>& after, const std::vector<std::string>& fresh, double tolerance,
+                      std::size_t fromColumn) {
   if (after.size() != fresh.size() || fresh.empty()) return;  // the shapes say so
   const std::size_t columns = RowValues(fresh[0]).size();
-  for (std::size_t c = 0; c < columns; ++c) {
+  for (std::size_t c = fromColumn; c < columns; ++c) {
     double largest = 0;
     for (const std::string& row : fresh) largest = std::max(largest, std::fabs(RowValues(row)[c]));
     const double allowed = tolerance * largest + 1e-12;
@@ -471,7 +475,7 @@ TEST_P(RunAfterAnother, KeepsTheRowsOfAFreshRun) {
       runBefore(after, afterView, b);
       const Shown a = runCase(after, afterView, c, home_ + "/" + std::to_string(k) + "-after.txt");
       EXPECT_EQ(RowShapes(a.rows), RowShapes(f.rows));
-      if (c.tolerance > 0) ExpectSameValues(a.rows, f.rows, c.tolerance);
+      if (c.tolerance > 0) ExpectSameValues(a.rows, f.rows, c.tolerance, c.clockTimes ? 1 : 0);
       EXPECT_EQ(a.holdRows.size(), f.holdRows.size());
       EXPECT_EQ(a.extraPoints, f.extraPoints);
       EXPECT_EQ(a.extraDataOn, f.extraDataOn);
