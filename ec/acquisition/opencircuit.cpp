@@ -40,9 +40,7 @@ bool FindEoc(CRun& r, platform::DrawContext* dc) {
 // The offset that takes Eoc away from the reading before the amplification (ten times Eoc,
 // held to the DAC, behind the first x10 stage of the x1000 gain), and the gain codes. The
 // input reads -Eoc: the offset is Eoc.
-float EocOffset(const CRun& r, int gain) {
-  return gain == 3 ? std::clamp(10 * r.m_ocpE, -9.999f, 9.999f) : r.m_ocpE;
-}
+float EocOffset(const CRun& r, int gain) { return gain == 3 ? std::clamp(10 * r.m_ocpE, -9.999f, 9.999f) : r.m_ocpE; }
 float GainCodes(int gain, std::int32_t codes[3]) {
   static constexpr std::int32_t kCodes[4][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}};
   static constexpr float kGain[4] = {1, 10, 100, 1000};

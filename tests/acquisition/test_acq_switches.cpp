@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acq_fixture.h"
+#include "base/techmodes.h"
 #include "impedance/impedance.h"
 #include "platform/text.h"
 
@@ -47,9 +48,11 @@ class SwitchTest : public AcqTest {
   }
 };
 
-const std::set<int> kCell = {wire::kCellOn, wire::kCellOff, wire::kSetOpenCircuit, wire::kSetEReadout,
-                             wire::kSetGalvanostat, wire::kGalvanostaticOn, wire::kGalvanostaticOff,
-                             wire::kPotentialReadBegin, wire::kPotentialReadEnd, -1};
+const std::set<int> kCell = {wire::kCellOn,           wire::kCellOff,
+                             wire::kSetOpenCircuit,   wire::kSetEReadout,
+                             wire::kSetGalvanostat,   wire::kGalvanostaticOn,
+                             wire::kGalvanostaticOff, wire::kPotentialReadBegin,
+                             wire::kPotentialReadEnd, -1};
 
 struct SwitchCase {
   const char* name;
@@ -75,6 +78,15 @@ void Cv(CRun& r) {
   r.m_technique = 0;
   r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = 0.0f, r.m_initPolarity = 0, r.m_scanRate = 1, r.m_segments = 2;
   r.m_sampleInterval = 0.002f;
+}
+
+// A.C. impedance from 1 kHz down to `low`, two points a decade, at the couple's potential.
+void Impedance(CRun& r, int mode, float low) {
+  r.m_technique = 14, r.m_impMode = mode, r.m_initE = 0.25f, r.m_amplitude = 0.005f;
+  r.m_highFreq = 1000, r.m_lowFreq = low;
+  for (std::int32_t& n : r.m_impPointsPerDecade) n = 2;
+  for (float& c : r.m_impCycles) c = 1;
+  for (std::int32_t& s : r.m_impSensIndex) s = 0;
 }
 
 // Every sender of the switch words, as each step says: the pre-run steps put a potential on
@@ -124,23 +136,12 @@ const SwitchCase kCases[] = {
      {"cell on", "cell off", "48", "93 1", "92 1", "galvanostat", "start 28", "cell off", "potentiostat", "47",
       "cell off", "47"}},
     {"galvanostatic impedance, its range switched",
-     [](CRun& r) {
-       r.m_technique = 14, r.m_impMode = 2, r.m_initE = 0.25f, r.m_amplitude = 0.005f;
-       r.m_highFreq = 1000, r.m_lowFreq = 300;
-       for (std::int32_t& n : r.m_impPointsPerDecade) n = 2;
-       for (float& c : r.m_impCycles) c = 1;
-     },
+     [](CRun& r) { Impedance(r, kImpModeGalvanostatic, 300); },
      {"galvanostat", "cell on", "91 0", "91 1", "cell off", "potentiostat", "cell off"},
      {wire::kCellOn, wire::kCellOff, wire::kSetOpenCircuit, wire::kGalvanostaticOn, wire::kGalvanostaticOff},
      true},
     {"ft impedance",
-     [](CRun& r) {
-       r.m_technique = 14, r.m_impMode = 0, r.m_initE = 0.25f, r.m_amplitude = 0.005f;
-       r.m_highFreq = 1000, r.m_lowFreq = 200;
-       for (std::int32_t& n : r.m_impPointsPerDecade) n = 2;
-       for (float& c : r.m_impCycles) c = 1;
-       for (std::int32_t& s : r.m_impSensIndex) s = 0;
-     },
+     [](CRun& r) { Impedance(r, kImpModeFt, 200); },
      {"cell on", "cell off", "cell off"},
      {wire::kCellOn, wire::kCellOff, wire::kSetOpenCircuit, wire::kSetEReadout, wire::kSetGalvanostat}},
 };

@@ -20,11 +20,11 @@
 #include "app/dochooks.h"
 #include "app/ecdoc.h"
 #include "app/wiring.h"
-#include "controls/controldlgs.h"
 #include "base/plotkind.h"
 #include "base/settings.h"
 #include "base/techmodes.h"
 #include "base/techname.h"
+#include "controls/controldlgs.h"
 #include "datafile/datafile.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
@@ -407,7 +407,7 @@ void ExpectSameValues(const std::vector<std::string>& after, const std::vector<s
 // time at their own potentials switch the cell between them).
 struct Before {
   const char* name;
-  const char* lines;                          // "run" follows; then its options are switched off again
+  const char* lines;                           // "run" follows; then its options are switched off again
   std::function<void(CEcDoc&)> set = nullptr;  // what no macro word sets
 };
 const Before kBefore[] = {
@@ -710,14 +710,20 @@ TEST_F(OneRun, EveryReaderOfThePotentialInputGivesTheCellsSign) {
     std::function<void(CEcDoc&)> before;
     std::function<void(CEcDoc&, const std::string& texts)> check;
   } cases[] = {
-      {"eio", {"tech:lsv", "ei:0", "ef:0.1", "eio"}, nullptr,
+      {"eio",
+       {"tech:lsv", "ei:0", "ef:0.1", "eio"},
+       nullptr,
        [](CEcDoc& d, const std::string&) {
          EXPECT_NEAR(d.m_workX[0], 0.25, 0.005);
          EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.1, 0.005);
        }},
-      {"eioei", {"tech:lsv", "ei:0", "ef:0.1", "eioei:0.05"}, nullptr,
+      {"eioei",
+       {"tech:lsv", "ei:0", "ef:0.1", "eioei:0.05"},
+       nullptr,
        [](CEcDoc& d, const std::string&) { EXPECT_NEAR(d.m_workX[0], 0.3, 0.005); }},
-      {"eiocenter", {"tech:lsv", "ei:0", "ef:0.1", "eiocenter"}, nullptr,
+      {"eiocenter",
+       {"tech:lsv", "ei:0", "ef:0.1", "eiocenter"},
+       nullptr,
        [](CEcDoc& d, const std::string&) {
          EXPECT_NEAR(d.m_workX[0], 0.2, 0.005);
          EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.3, 0.005);
@@ -725,30 +731,41 @@ TEST_F(OneRun, EveryReaderOfThePotentialInputGivesTheCellsSign) {
        }},
       // With "eio" too the run entry reads nothing and Init E is 0 V: the sweep goes up from
       // Init E towards Final E, in a window centred on the potential the runner read.
-      {"eio with eiocenter", {"tech:lsv", "ei:-0.1", "ef:0.1", "eio", "eiocenter"}, nullptr,
+      {"eio with eiocenter",
+       {"tech:lsv", "ei:-0.1", "ef:0.1", "eio", "eiocenter"},
+       nullptr,
        [](CEcDoc& d, const std::string&) {
          EXPECT_NEAR(d.m_workX[0], 0.2, 0.005);
          EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.3, 0.005);
          EXPECT_NEAR(d.m_snapshot.centerE, 0.25, 0.005);
        }},
-      {"eief", {"tech:lsv", "ei:0", "ef:0.1", "eief"}, nullptr,
+      {"eief",
+       {"tech:lsv", "ei:0", "ef:0.1", "eief"},
+       nullptr,
        [](CEcDoc& d, const std::string&) {
          EXPECT_NEAR(d.m_workX[0], 0.25, 0.005);
          EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.1, 0.005);
        }},
-      {"noise", {"tech:ecn", "ecne", "si:0.1", "st:2"}, nullptr,
+      {"noise",
+       {"tech:ecn", "ecne", "si:0.1", "st:2"},
+       nullptr,
        [&](CEcDoc& d, const std::string&) {
          EXPECT_NEAR(d.m_snapshot.centerE, 0.25, 0.001);
          d.m_textPath = home_ + "/ecn.txt";
          d.ListData(1);
          EXPECT_NEAR(value(ReadAll(d.m_textPath), "Open Circuit E (V) = "), 0.25, 0.001);
        }},
-      {"open circuit potential - time", {"tech:ocpt", "si:1", "st:60", "eh:1", "el:-1"}, nullptr,
+      {"open circuit potential - time",
+       {"tech:ocpt", "si:1", "st:60", "eh:1", "el:-1"},
+       nullptr,
        [](CEcDoc& d, const std::string&) { EXPECT_NEAR(d.m_workY[d.m_pointCount - 1], 0.25, 0.003); }},
-      {"galvanostatic impedance", {"tech:imp", "ei:0.25", "fh:1000", "fl:300", "amp:0.1"},
+      {"galvanostatic impedance",
+       {"tech:imp", "ei:0.25", "fh:1000", "fl:300", "amp:0.1"},
        [](CEcDoc& d) { d.m_params.m_impMode = kImpModeGalvanostatic; },
        [&](CEcDoc&, const std::string& texts) { EXPECT_NEAR(value(texts, "E="), 0.25, 0.001) << texts; }},
-      {"connection check", {"tech:lsv", "ei:0.25", "ef:0.3"}, [](CEcDoc&) { g_checkConnBeforeRun = 1; },
+      {"connection check",
+       {"tech:lsv", "ei:0.25", "ef:0.3"},
+       [](CEcDoc&) { g_checkConnBeforeRun = 1; },
        [](CEcDoc& d, const std::string&) {
          g_checkConnBeforeRun = 0;
          EXPECT_GT(d.m_pointCount, 0);

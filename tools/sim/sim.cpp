@@ -59,10 +59,14 @@ bool ParseNumber(const char* s, double* v) {
 // of their own (the loops switch the cell on themselves, and measure their reference without it).
 bool AcMeasurement(int code) {
   switch (code) {
-    case wire::kStartFtProbe: case wire::kStartSineReserved53: case wire::kStartLockIn: case wire::kStartFtQuarter:
-    case wire::kStartFtWaveform: case wire::kStartGalvanoLockIn: case wire::kStartGalvanoLockIn2:
-    case wire::kStartImpedancePair:
-      return true;
+    case wire::kStartFtProbe:
+    case wire::kStartSineReserved53:
+    case wire::kStartLockIn:
+    case wire::kStartFtQuarter:
+    case wire::kStartFtWaveform:
+    case wire::kStartGalvanoLockIn:
+    case wire::kStartGalvanoLockIn2:
+    case wire::kStartImpedancePair: return true;
     default: return false;
   }
 }
@@ -344,7 +348,7 @@ Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(o
   waveMemory_.assign(65536, 32768);
   if (opt_.noise >= 0) cell_.SetNoise(opt_.noise), cell2_.SetNoise(opt_.noise);
   cell_.SeedNoise(opt_.seed, 1), cell2_.SeedNoise(opt_.seed, 2);
-  cell_.SetResting(true), cell2_.SetResting(true);  // the cell switch starts open
+  cell_.SetResting(true), cell2_.SetResting(true);        // the cell switch starts open
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // reads wait by poll, with time-outs
   static std::once_flag streamsOnce;
   std::call_once(streamsOnce, RegisterBuiltinStreams);
@@ -704,7 +708,7 @@ double Instrument::E2Potential() const {
 
 double Instrument::SecondChannelVolts(int config, double dt) {
   if (config == 2) return CellPotential() + cell2_.Noise() * 1e5;  // a tenth of a millivolt of noise
-  double i = cell2_.Step(E2Potential(), dt);  // noise alone while the cell is not connected
+  double i = cell2_.Step(E2Potential(), dt);                       // noise alone while the cell is not connected
   return i / RangeScale2();
 }
 
@@ -737,14 +741,21 @@ void Instrument::Log(const Packet& p) {
 void Instrument::LogSwitch(const Packet& p) {
   int word = -1;
   switch (p.code) {
-    case wire::kSwitch86: case wire::kSwitch87: case wire::kSetOpenCircuit: case wire::kSetEReadout:
-    case wire::kSetGalvanostat: case wire::kSwitch94: case wire::kSetFourElectrode:
-      word = p.words.empty() ? 0 : p.words[0];
-      break;
-    case wire::kCellOff: case wire::kCellOn: case wire::kCellOnAtPotential: case wire::kCellOnAtPotentialOff:
-    case wire::kGalvanostaticOn: case wire::kGalvanostaticOff: case wire::kPotentialReadEnd:
-    case wire::kPotentialReadBegin:
-      break;
+    case wire::kSwitch86:
+    case wire::kSwitch87:
+    case wire::kSetOpenCircuit:
+    case wire::kSetEReadout:
+    case wire::kSetGalvanostat:
+    case wire::kSwitch94:
+    case wire::kSetFourElectrode: word = p.words.empty() ? 0 : p.words[0]; break;
+    case wire::kCellOff:
+    case wire::kCellOn:
+    case wire::kCellOnAtPotential:
+    case wire::kCellOnAtPotentialOff:
+    case wire::kGalvanostaticOn:
+    case wire::kGalvanostaticOff:
+    case wire::kPotentialReadEnd:
+    case wire::kPotentialReadBegin: break;
     default:
       if (wire::ShapeOf(p.code).after != wire::After::Start) return;
   }

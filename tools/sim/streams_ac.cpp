@@ -193,9 +193,9 @@ void SineRecordStream(Instrument& in, const Packet& p) {
   Pacer pace{in};
   for (long k = 0; k < points; ++k) {
     const double t = k * si;
-    const double volts = potential ? -(e + held * peak * std::sin(omega * t))
-                                   : in.ConverterVolts(std::abs(current) * std::sin(omega * t + std::arg(current)) +
-                                                       in.cell().Noise());
+    const double volts =
+        potential ? -(e + held * peak * std::sin(omega * t))
+                  : in.ConverterVolts(std::abs(current) * std::sin(omega * t + std::arg(current)) + in.cell().Noise());
     if (!in.SendLE(static_cast<std::uint64_t>(std::llround(in.CodeOf(volts, 1) * 256.0)), 3)) return;
     if ((k & 63) == 63 && !pace.Wait(64 * si)) return;
   }

@@ -23,8 +23,7 @@ struct SineAnswer {
   Instrument& in;
   double a, w, idc, e0;
   std::complex<double> current;  // phasor of the current against a sin(wt)
-  SineAnswer(Instrument& instrument, double peak, double omega)
-      : in(instrument), a(in.Held() ? peak : 0), w(omega) {
+  SineAnswer(Instrument& instrument, double peak, double omega) : in(instrument), a(in.Held() ? peak : 0), w(omega) {
     idc = in.cell().LastCurrent();
     e0 = in.CellPotential();
     current = a / in.cell().Impedance(w);
