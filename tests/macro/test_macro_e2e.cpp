@@ -658,6 +658,7 @@ TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
       SCOPED_TRACE(ext);
       const Opened opened = OpenAndList(home.path(name + ext), home.path(name + "-opened.txt"));
       ASSERT_FALSE(opened.listing.empty()) << opened.boxes;
+      EXPECT_EQ(opened.boxes, "");  // nothing to say ("No data available." of a data set read without its layout)
       ExpectListsAsTheRun(WithoutFileLine(opened.listing), listing, ext == ".txt" ? name : "");
       const std::vector<std::string> results = ResultLines(LinesOf(opened.listing));
       ASSERT_LE(opened.viewResults.size(), results.size()) << opened.listing.substr(0, 1500);
