@@ -1093,7 +1093,7 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
       } else if (!p.m_dpaSecondTrace) {
         AddValue(FormatExponent(y[u], E));
       } else {
-        AddValue(FormatExponent(Y(N + u) - y[u], E));
+        AddValue(FormatExponent(y[u] - Y(N + u), E));  // forward - reverse, as the view plots it
         AddValue(FormatExponent(y[u], E));
         AddValue(FormatExponent(Y(N + u), E));
       }
