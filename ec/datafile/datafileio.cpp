@@ -95,7 +95,15 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
     if (m_showErrors) PlainBox(openFailText);
     return 0;
   }
+  SayNotKept(out, path);
   return 1;
+}
+
+void CDataFile::SayNotKept(const platform::ReplacementFile& out, const std::string& path) const {
+  const std::string text = out.NotesText(path);
+  if (text.empty() || !m_showErrors) return;
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(text, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 // ---------------------------------------------------------------- X-Y data layout
@@ -197,6 +205,7 @@ int CDataFile::WriteXyFile(const std::string& path) {
     if (m_showErrors) PlainBox("Can not open file for write.");
     return 0;
   }
+  SayNotKept(out, path);
   return 1;
 }
 
