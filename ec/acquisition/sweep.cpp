@@ -270,7 +270,7 @@ Silence::Silence(CRun& r, bool afterScan, double scanSeconds, double pointSecond
     // The first point of a post-run transfer comes after the whole scan.
     : silence_(r, afterScan ? scanSeconds * 1.5 : pointSeconds), pointSeconds_(pointSeconds) {}
 
-SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long k, long long points) {
+SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long k, long long points, float* e) {
   if (r.CheckStop(dc)) {
     KeepSegmentsReached(r);
     return kStopped;
@@ -280,15 +280,18 @@ SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long 
     r.m_runControl.reverseScanRequested = 0;
     r.m_scanReversed = 1;
     r.MarkTmpScanReversed();
-    pending = 1, polls = 0;
-  } else if (pending) {
-    // Readings measured before the turn may still be on their way.
-    platform::Sleep(2);
-    if (++polls > 10 || platform::ThePort().QueuedBytes() <= 0) {
-      ++segment;
-      r.m_scanDirection = 1 - r.m_scanDirection;
-      pending = 0;
-      platform::Beep(platform::BeepKind::Default);
+    // Once the byte has left, every reading measured before the turn has come or waits in the
+    // port; a point begun counts whole, and the first point always precedes a turn.
+    CSerialPort::Drain();
+    const long long waiting = std::max(0, platform::ThePort().QueuedBytes());
+    const long long first = std::max(1LL, k + (waiting + bytesPerPoint - 1) / bytesPerPoint);
+    if (first <= last_.point) {
+      // The turn falls before the point whose potential is already set: set again.
+      *e = last_.e, r.m_scanDirection = last_.direction, segment = last_.segment;
+      turns_.insert(turns_.begin(), last_.turns + 1, first);
+      Step(r, e, last_.point);
+    } else {
+      turns_.push_back(first);
     }
   }
   if (segment >= static_cast<int>(r.m_segments) || k >= points) {
@@ -296,6 +299,21 @@ SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long 
     return kEnd;
   }
   return kGo;
+}
+
+void SweepPoll::Step(CRun& r, float* e, long long point) {
+  last_ = {*e, r.m_scanDirection, segment, point, 0};
+  for (; !turns_.empty() && turns_.front() <= point; turns_.erase(turns_.begin())) {
+    Turn(r);
+    ++last_.turns;
+  }
+  NextPotential(r, e, &segment);
+}
+
+void SweepPoll::Turn(CRun& r) {
+  ++segment;
+  r.m_scanDirection = 1 - r.m_scanDirection;
+  platform::Beep(platform::BeepKind::Default);
 }
 
 void SweepPoll::KeepSegmentsReached(CRun& r) const {
@@ -341,11 +359,12 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
   const bool ranged = mode == sweepmode::kRanged;
   const bool grouped = mode == sweepmode::kWords || mode == sweepmode::kSums4 || mode == sweepmode::kSums5 || ranged;
   r.BeginReadingStream(ranged ? 3 : bytes, grouped ? p.readings : 1, 1, !ranged);
+  control.bytesPerPoint = (ranged ? 3 : bytes) * (grouped ? p.readings : 1);
   std::string line;  // the status line, its room kept from point to point
   line.reserve(160);
   for (long long k = 0;; ++k) {
     if (!p.afterScan) {
-      if (control.Poll(r, dc, k, p.points) != sweep::SweepPoll::kGo) break;
+      if (control.Poll(r, dc, k, p.points, &E) != sweep::SweepPoll::kGo) break;
     } else if (k >= p.points) {
       break;  // the instrument ended the scan by itself
     }
@@ -393,7 +412,7 @@ void RunSweep(CRun& r, platform::DrawContext* dc) {
       rec.StatusLine(line);
       rec.Plot(E, i);
     }
-    sweep::NextPotential(r, &E, &control.segment);
+    control.Step(r, &E, k + 1);
     if (r.CheckAbortLevel(i)) break;
     rec.EndPoint();
   }

@@ -122,16 +122,17 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
   SweepPoll control;
   // Pairs of readings of one width (a range byte before each in the ranged form).
   const int perPoint = 2 * (p.afterScan || swap ? 1 : p.readings);
-  if (form == kRanged) r.BeginReadingStream(5, perPoint, 2, false);
-  else r.BeginReadingStream(form == kSums4 ? 4 : form == kSums5 ? 5 : 2, perPoint, 2);
+  const int width = form == kRanged ? 5 : form == kSums4 ? 4 : form == kSums5 ? 5 : 2;
+  r.BeginReadingStream(width, perPoint, 2, form != kRanged);
+  control.bytesPerPoint = width * perPoint;
   float E = FirstPotential(r, form == kFast || form == kKept || form == kRanged);
   std::string line;
   line.reserve(160);
   for (long long k = 0;; ++k) {
     // The swap loop stores the potential after the step.
-    if (swap) NextPotential(r, &E, &control.segment);
+    if (swap) control.Step(r, &E, k);
     if (!p.afterScan) {
-      if (control.Poll(r, dc, k, p.points) != SweepPoll::kGo) break;
+      if (control.Poll(r, dc, k, p.points, &E) != SweepPoll::kGo) break;
     } else if (k >= p.points) {
       break;  // the instrument ended the transfer by itself
     }
@@ -160,7 +161,7 @@ void RunTwoChannels(CRun& r, platform::DrawContext* dc, const Plan& p, bool swap
       rec.StatusLine(line);
       PlotDual(rec, E, i1, second);
     }
-    if (!swap) NextPotential(r, &E, &control.segment);
+    if (!swap) control.Step(r, &E, k + 1);
     if (r.CheckAbortLevel(i1) || r.CheckAbortLevel(second)) break;
     rec.EndPoint();
   }

@@ -3,6 +3,7 @@
 // runner word of the start block and send nothing, so they can be checked alone.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "acquisition/acq_internal.h"
 
@@ -74,16 +75,36 @@ class Silence {
   double pointSeconds_;
 };
 
-// The run-control poll of the streaming modes: stop, pause, reverse with its drain
-// of the readings measured before the turn, and the end test.
+// The run-control poll of the streaming modes: stop, pause, reverse and the end test; and the
+// potential of each point, turned where the instrument turned. The instrument turns at the reading
+// it receives the reverse byte in: the readings measured before it are those already read and
+// those on their way, which the port holds (its buffer and the driver's queue) once the byte has
+// left. The streamed modes send at most 500 points a second at 19200 baud (3000 at 115200), so
+// the byte's own line time is under half a reading. A point of several readings (an interval of
+// several millivolts) that holds the turn counts with the points before it.
 struct SweepPoll {
   enum Result { kGo, kEnd, kStopped };
   int segment = 0;
-  int pending = 0, polls = 0;
-  Result Poll(CRun& r, platform::DrawContext* dc, long long k, long long points);
+  int bytesPerPoint = 2;  // what the instrument sends for one point
+  Result Poll(CRun& r, platform::DrawContext* dc, long long k, long long points, float* e);
+  // The potential of point `point` from the one before it (NextPotential), the direction turned
+  // first where a reversal falls between the two.
+  void Step(CRun& r, float* e, long long point);
   // After a run ended by a stop (seen by the poll or inside a reading): the segment count
   // lowered to the segments reached.
   void KeepSegmentsReached(CRun& r) const;
+
+ private:
+  void Turn(CRun& r);
+  std::vector<long long> turns_;  // the first point after each turn asked for, in order
+  // The last step: what it started from and the point it gave, with the turns before that point.
+  struct {
+    float e = 0;
+    std::int32_t direction = 0;
+    int segment = 0;
+    long long point = -1;
+    int turns = 0;
+  } last_;
 };
 
 }  // namespace acq::sweep

@@ -524,7 +524,6 @@ class CEcDoc : public platform::Document {
     std::int32_t density = 0, peakShape = 0, peakPolarity = 0, noiseMode = 0, currentRecord = 0;
     std::int32_t secondChannel = 0, voltageChannel = 0, qcm = 0, autoSens = 0;
     std::int32_t xDivisions = 0, xMinor = 0, yDivisions = 0, yMinor = 0, secmZData = 0, secmData = 0;
-    std::int32_t ftXMode = 0, ftYMode = 0, ftPart = 0;
     float area = 1.0f, phase = 0.0f;
   } m_plotted;
   std::int32_t m_plotPointCount = 0, m_plotPointCount2 = 0, m_plotPointCount3 = 0;
@@ -532,7 +531,7 @@ class CEcDoc : public platform::Document {
   // Plot choices of the user.
   std::int32_t m_channel = 0, m_densityOn = 0, m_dpaLayout = 1, m_ddpaLayout = 1;
   std::int32_t m_peakPolarity = 0, m_xDivisions = 0, m_xMinor = 0, m_yDivisions = 0, m_yMinor = 0;
-  std::int32_t m_secmZData = 0, m_secmData = 0, m_sisecmDisplay = 0, m_ftXMode = 0, m_ftYMode = 0, m_ftPart = 0;
+  std::int32_t m_secmZData = 0, m_secmData = 0, m_sisecmDisplay = 0;
   float m_electrodeArea = 1.0f;
   std::int32_t m_xFreeze = 0, m_yFreeze = 0, m_xInvert = 0, m_yInvert = 0, m_xTitleOn = 0, m_yTitleOn = 0;
   std::int32_t m_fileXFreeze = 0, m_fileYFreeze = 0;

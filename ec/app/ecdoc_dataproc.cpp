@@ -844,10 +844,11 @@ void CEcDoc::OnDataProcFourierSpectrum() {
   if (IsBusy()) return;
   CFt dlg;
   dlg.m_technique = m_technique;
-  dlg.m_xScale = m_ftXMode, dlg.m_yScale = m_ftYMode, dlg.m_yExpression = m_ftPart;
+  ExperimentParams& p = m_params;
+  dlg.m_xScale = p.m_ftXMode, dlg.m_yScale = p.m_ftYMode, dlg.m_yExpression = p.m_ftPart;
   dlg.m_override = m_proc.Override(OverrideOf::Fourier);
   if (dlg.DoModal() == platform::kIdCancel) return;
-  m_ftXMode = dlg.m_xScale, m_ftYMode = dlg.m_yScale, m_ftPart = dlg.m_yExpression;
+  p.m_ftXMode = dlg.m_xScale, p.m_ftYMode = dlg.m_yScale, p.m_ftPart = dlg.m_yExpression;
   m_proc.Override(OverrideOf::Fourier) = dlg.m_override;
   WaitCursor wait;
   const std::int32_t n = static_cast<std::int32_t>(std::min<std::int64_t>(std::max(0, m_pointCount), ArrayPoints()));
@@ -860,7 +861,6 @@ void CEcDoc::OnDataProcFourierSpectrum() {
     ShowMemoryError();
     return;
   }
-  const ExperimentParams& p = m_params;
   e.m_technique = m_technique;
   e.m_pointCount = n;
   e.m_sampleInterval = p.m_si;
@@ -869,7 +869,7 @@ void CEcDoc::OnDataProcFourierSpectrum() {
     e.m_sampleInterval = 1.0f / (p.m_freq * p.m_runTime);
   e.m_stepTime = p.m_period;
   e.m_scanRate = p.m_scanRate;
-  e.m_spectrumAxis = m_ftXMode, e.m_spectrumLog = m_ftYMode, e.m_spectrumPart = m_ftPart;
+  e.m_spectrumAxis = p.m_ftXMode, e.m_spectrumLog = p.m_ftYMode, e.m_spectrumPart = p.m_ftPart;
   std::memcpy(e.m_x, m_workX.data(), static_cast<size_t>(n) * sizeof(float));
   std::memcpy(e.m_y, m_workY.data(), static_cast<size_t>(n) * sizeof(float));
   e.FourierSpectrum(0, n);
@@ -880,12 +880,14 @@ void CEcDoc::OnDataProcFourierSpectrum() {
   const std::int64_t L = std::min<std::int64_t>(e.m_pointCount, ArrayPoints());
   m_plotPointCount = static_cast<std::int32_t>(L);
   m_plotRangeStart = 0, m_plotRangeEnd = static_cast<std::int32_t>(L);
-  m_plotted.ftXMode = m_ftXMode, m_plotted.ftYMode = m_ftYMode, m_plotted.ftPart = m_ftPart;
+  ExperimentParams& s = m_snapshot;
+  s.m_ftXMode = p.m_ftXMode, s.m_ftYMode = p.m_ftYMode, s.m_ftPart = p.m_ftPart;
   std::memcpy(m_dataX.data(), e.m_x, static_cast<size_t>(L) * sizeof(float));
   std::memcpy(m_dataY.data(), e.m_y, static_cast<size_t>(L) * sizeof(float));
   // The magnitude is followed by the imaginary and real blocks when the engine wrote them.
-  if (m_ftPart == 0 && L <= 32768 && 3 * L <= ArrayPoints() && 3 * L <= e.Capacity())
-    std::memcpy(m_dataY.data() + L, e.m_y + L, static_cast<size_t>(2 * L) * sizeof(float));
+  s.m_ftPartsStored =
+      p.m_ftPart == 0 && L <= CDataProc::kSpectrumPartsMax && 3 * L <= ArrayPoints() && 3 * L <= e.Capacity();
+  if (s.m_ftPartsStored) std::memcpy(m_dataY.data() + L, e.m_y + L, static_cast<size_t>(2 * L) * sizeof(float));
   ClearResults();
   if (m_proc.Override(OverrideOf::Fourier)) {
     CopyParamsFromData();

@@ -238,7 +238,11 @@ bool CEcDoc::LoadDataFile() {
   g_lastDataDir = rec.m_directory;
   CopyRecordToSnapshot(rec, true);
   const std::int32_t t = m_snapshot.m_technique;
-  if (t == kTechImp)
+  // A range that the data go beyond is widened to them. An FT run (a file that holds the mode:
+  // version 26 on) measures the frequencies of its signal, some below the low frequency set, and
+  // keeps the range it was set to.
+  const bool ftRun = rec.m_version >= 26 && m_snapshot.m_impMode == kImpModeFt;
+  if (t == kTechImp && !ftRun)
     AdjustImpedanceRange(rec.m_x, rec.m_pointCount, m_snapshot.m_highFreq, m_snapshot.m_lowFreq,
                          m_snapshot.m_pointsPerDecade);
   if ((t == kTechCv || t == kTechLsv) && rec.m_p.m_sourceSimulation) {

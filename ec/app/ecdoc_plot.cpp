@@ -852,7 +852,6 @@ void PlotPreparer::Spectrum(CDataProc& e, std::int64_t from, std::int64_t count,
   const std::int64_t half = count / 2;
   d_.m_plotPointCount = static_cast<std::int32_t>(half);
   Visible(0, half);
-  d_.m_plotted.ftXMode = d_.m_plotted.ftYMode = d_.m_plotted.ftPart = 1;
   for (std::int64_t i = 0; i < half && i + 1 < e.Capacity(); ++i) {
     if (e.m_x[i] == 0.0f) e.m_x[i] = e.m_x[i + 1] / 2.0f;
     if (toPlot) a_.px[i] = std::log10(e.m_x[i]), a_.py[i] = e.m_y[i];
@@ -977,9 +976,8 @@ void PlotPreparer::Ftacv(int kind) {
     platform::host().SetWaitCursor(false);
     d_.m_plotPointCount = static_cast<std::int32_t>(N_);
     Visible(0, N_);
-    d_.m_plotted.ftXMode = 1, d_.m_plotted.ftYMode = 0, d_.m_plotted.ftPart = 0;
     for (std::int64_t i = 0; i < N_; ++i) a_.px[i] = e.m_x[i], a_.py[i] = e.m_y[i];
-    if (d_.m_ftPart == 0 && N_ <= 32768 && Has(3 * N_) && e.Capacity() >= 3 * N_)
+    if (d_.m_params.m_ftPart == 0 && N_ <= CDataProc::kSpectrumPartsMax && Has(3 * N_) && e.Capacity() >= 3 * N_)
       for (std::int64_t i = N_; i < 3 * N_; ++i) a_.py[i] = e.m_y[i];
   }
 }

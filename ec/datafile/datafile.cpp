@@ -7,6 +7,7 @@
 
 #include "base/techmodes.h"
 #include "base/techname.h"
+#include "dataproc/dataproc.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -112,8 +113,9 @@ CDataFile::IndexTable CDataFile::Indexes(ExperimentParams& p, Counts& c) {
           &b[4], &p.m_optionIndex72, &p.m_optionIndex73, &p.m_ecnMode, &b[5],
           &b[6], &b[7], &b[8], &b[9], &b[10],
           &p.m_overlayIndex, &c.extraPointCount, &p.m_firmwareVersion, &p.m_programVersion, &p.m_impMode,
-          &p.m_optionIndex86, &p.m_optionIndex87, &p.m_optionIndex88, &p.m_optionIndex89, nullptr, nullptr,
-          nullptr, nullptr, nullptr};
+          &p.m_optionIndex86, &p.m_optionIndex87, &p.m_optionIndex88, &p.m_optionIndex89,
+          // items 90-93: the Fourier spectrum's settings (words older files leave at 0)
+          &p.m_ftXMode, &p.m_ftYMode, &p.m_ftPart, &p.m_ftPartsStored, nullptr};
 }
 
 CDataFile::ParamTable CDataFile::Params(ExperimentParams& p) {
@@ -519,6 +521,10 @@ int CDataFile::Serialize() {
   // Index section.
   {
     if (!rd) m_markCount = std::max(0, std::min<std::int32_t>(m_markCount, kMarks));
+    // A spectrum keeps its parts where the arrays and the listing hold all three blocks.
+    if (!rd && p.m_ftPartsStored)
+      p.m_ftPartsStored = p.m_procFourierSpectra && m_pointCount > 0 && m_pointCount <= CDataProc::kSpectrumPartsMax &&
+                          3 * static_cast<std::uint64_t>(m_pointCount) <= capacity_;
     IndexTable t = Indexes(p, m_counts);
     const int count = v < 14 ? 34 : v < 18 ? 54 : 94;
     for (int k = 1; k <= count; ++k) {
@@ -612,6 +618,8 @@ int CDataFile::Serialize() {
   } else if (derived && p.m_technique == kTechImp) {
     if (!TransferCircuit()) return Fail(kDamaged);
   }
+  // A spectrum's parts come last: a reader that does not know them stops before them.
+  if (p.m_procFourierSpectra && p.m_ftPartsStored) TransferSpectrumParts();
   if (rd && io_.Short()) return Fail(kDamaged);
   if (rd && m_configuredModel != 0 && !IsTechniqueAvailable(p.m_technique)) {
     Fail(kInvalidTechniqueCode);

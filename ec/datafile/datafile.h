@@ -306,6 +306,8 @@ class CDataFile {
   void BuildSlots(std::vector<Slot>& slots);
   void TransferPoints();
   void TransferExtraPoints();
+  // A Fourier spectrum's imaginary and real parts (y blocks 2 and 3), after every other block.
+  void TransferSpectrumParts();
   void UpgradeOldVersion();
   bool TransferSimBlock();
   bool TransferCircuit();

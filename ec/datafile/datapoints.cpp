@@ -164,6 +164,8 @@ bool CDataFile::CheckCapacity(bool recordsToo) {
     }
   }
   if (!p.m_procFourierSpectra) xt = std::max(xt, RebuildTraces(p, m_stepCount));
+  // A spectrum's imaginary and real parts follow its magnitude.
+  if (p.m_procFourierSpectra && p.m_ftPartsStored) yt = std::max(yt, 3);
   std::uint64_t needX = xt * n, needY = yt * n, needZ = zt * n;
   const int t = p.m_technique;
   if (m_version >= 25 && !p.m_procFourierSpectra && m > 0) {
@@ -384,6 +386,13 @@ void CDataFile::TransferExtraPoints() {
       Wrote(m_y + n, end - n);
     }
   }
+}
+
+void CDataFile::TransferSpectrumParts() {
+  if (!HasArrays() || m_pointCount <= 0) return;
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  Transfer(m_y + n, static_cast<std::uint32_t>(2 * n * sizeof(float)));
+  if (m_loading && !io_.Short()) Wrote(m_y + n, 2 * n);
 }
 
 void CDataFile::UpgradeOldVersion() {

@@ -13,6 +13,8 @@
 #include "base/techname.h"
 #include "base/techtraits.h"
 #include "datafile/datafile.h"
+#include "datafile/paramlabels.h"
+#include "dataproc/dataproc.h"
 #include "platform/paths.h"
 #include "platform/replacefile.h"
 #include "platform/text.h"
@@ -419,226 +421,234 @@ void CListData::WriteHeader() {
 
 // ---------------------------------------------------------------- parameters
 
+namespace {
+using LL = ListLabel;
+const char* Label(LL id) { return LabelText(id); }
+}  // namespace
+
+void CListData::ValueLine(ListLabel label, float value) {
+  m_line = Label(label);
+  m_line += FormatValue(value);
+  EmitLine();
+}
+
 void CListData::WriteParameterLine(ParamLine line, int k) {
   ExperimentParams& p = m_p;
-  auto val = [&](const char* label, float v) {
-    m_line = label;
-    m_line += FormatValue(v);
-    EmitLine();
-  };
-  auto fixed = [&](const char* label, float v, int d) {
-    m_line = label;
+  auto val = [&](ListLabel label, float v) { ValueLine(label, v); };
+  auto fixed = [&](ListLabel label, float v, int d) {
+    m_line = Label(label);
     m_line += FormatFixed(v, d);
     EmitLine();
   };
-  auto labelled = [&](const char* fmt, int n, float v) {
-    m_line.clear();
-    platform::AppendFormat(m_line, fmt, n);
+  auto labelled = [&](ListLabel label, int n, float v) {
+    m_line = NumberedLabel(label, n);
     m_line += FormatValue(v);
     EmitLine();
   };
   const int kk = k < 0 ? 0 : (k > 5 ? 5 : k);
   using L = ParamLine;
   switch (line) {
-    case L::kInitE: val("Init E (V) = ", p.m_initE); break;
-    case L::kHighE: val("High E (V) = ", p.m_highE); break;
-    case L::kHighELimit: val("High E Limit (V) = ", p.m_highE); break;
-    case L::kLowE: val("Low E (V) = ", p.m_lowE); break;
-    case L::kLowELimit: val("Low E Limit (V) = ", p.m_lowE); break;
+    case L::kInitE: val(LL::kInitE, p.m_initE); break;
+    case L::kHighE: val(LL::kHighE, p.m_highE); break;
+    case L::kHighELimit: val(LL::kHighELimit, p.m_highE); break;
+    case L::kLowE: val(LL::kLowE, p.m_lowE); break;
+    case L::kLowELimit: val(LL::kLowELimit, p.m_lowE); break;
     case L::kFinalEIfEnabled:
-      if (p.m_finalEEnabled) val("Final E (V) = ", p.m_finalE);
+      if (p.m_finalEEnabled) val(LL::kFinalE, p.m_finalE);
       break;
-    case L::kFinalE: val("Final E (V) = ", p.m_finalE); break;
+    case L::kFinalE: val(LL::kFinalE, p.m_finalE); break;
     case L::kCenterEIfOcp:
-      if (p.m_ocpCenter) fixed("Center E (V) = ", p.centerE, 4);
+      if (p.m_ocpCenter) fixed(LL::kCenterE, p.centerE, 4);
       break;
     case L::kOpenCircuitEIfNoise:
-      if (p.m_ecnMode != 0) fixed("Open Circuit E (V) = ", p.centerE, 4);
+      if (p.m_ecnMode != 0) fixed(LL::kOpenCircuitE, p.centerE, 4);
       break;
-    case L::kIncrE: val("Incr E (V) = ", p.m_incrE); break;
-    case L::kInitPolarity: Line(p.m_initPolarity == 0.0f ? "Init P/N = N" : "Init P/N = P"); break;
-    case L::kScanRate: val("Scan Rate (V/s) = ", p.m_scanRate); break;
-    case L::kCurrentScanRate: val("Scan Rate (A/s) = ", p.m_scanRate); break;
-    case L::kSegmentCount: val("Segment = ", p.m_segments); break;
-    case L::kCycleCount: val("Cycle = ", p.m_segments); break;
-    case L::kStepCount: val("Step = ", p.m_segments); break;
-    case L::kSampleIntervalV: val("Sample Interval (V) = ", p.m_si); break;
-    case L::kSampleIntervalS: val("Sample Interval (s) = ", p.m_si); break;
-    case L::kDataStorageInterval: val("Data Storage Interval (s) = ", p.m_si); break;
-    case L::kHoldTimeAtFinalE: val("Hold Time at Ef (sec) = ", p.m_holdTime); break;
-    case L::kQuietTime: val("Quiet Time (sec) = ", p.m_quietTime); break;
-    case L::kSampleWidth: val("Sample Width (sec) = ", p.m_sampleWidth); break;
-    case L::kPulseWidth: val("Pulse Width (sec) = ", p.m_pulseWidth); break;
-    case L::kFirstPulseWidth: val("1st Pulse Width (sec) = ", p.m_pulseWidth); break;
-    case L::kSecondPulseWidth: val("2nd Pulse Width (sec) = ", p.m_pulseWidth2); break;
-    case L::kPulsePeriod: val("Pulse Period (sec) = ", p.m_period); break;
-    case L::kStepPeriod: val("Step Period (sec) = ", p.m_period); break;
-    case L::kSamplePeriod: val("Sample Period (sec) = ", p.m_period); break;
-    case L::kRunTime: val("Run Time (sec) = ", p.m_runTime); break;
-    case L::kAmplitude: val("Amplitude (V) = ", p.m_amplitude); break;
-    case L::kModulationAmplitude: val("Modul Amplitude (rpm) = ", p.m_amplitude); break;
-    case L::kFrequency: val("Frequency (Hz) = ", p.m_freq); break;
-    case L::kModulationFrequency: val("Modul Frequency (Hz) = ", p.m_freq); break;
-    case L::kPhase: val("Phase (deg) = ", p.m_phase); break;
-    case L::kEndCurrentRatio: val("End Current Ratio (%) = ", p.m_endCurrentRatio); break;
+    case L::kIncrE: val(LL::kIncrE, p.m_incrE); break;
+    case L::kInitPolarity: Line(p.m_initPolarity == 0.0f ? Label(LL::kInitN) : Label(LL::kInitP)); break;
+    case L::kScanRate: val(LL::kScanRate, p.m_scanRate); break;
+    case L::kCurrentScanRate: val(LL::kCurrentScanRate, p.m_scanRate); break;
+    case L::kSegmentCount: val(LL::kSegment, p.m_segments); break;
+    case L::kCycleCount: val(LL::kCycle, p.m_segments); break;
+    case L::kStepCount: val(LL::kStep, p.m_segments); break;
+    case L::kSampleIntervalV: val(LL::kSampleIntervalV, p.m_si); break;
+    case L::kSampleIntervalS: val(LL::kSampleIntervalS, p.m_si); break;
+    case L::kDataStorageInterval: val(LL::kDataStorage, p.m_si); break;
+    case L::kHoldTimeAtFinalE: val(LL::kHoldTimeAtEf, p.m_holdTime); break;
+    case L::kQuietTime: val(LL::kQuietTime, p.m_quietTime); break;
+    case L::kSampleWidth: val(LL::kSampleWidth, p.m_sampleWidth); break;
+    case L::kPulseWidth: val(LL::kPulseWidth, p.m_pulseWidth); break;
+    case L::kFirstPulseWidth: val(LL::kFirstPulseWidth, p.m_pulseWidth); break;
+    case L::kSecondPulseWidth: val(LL::kSecondPulseWidth, p.m_pulseWidth2); break;
+    case L::kPulsePeriod: val(LL::kPulsePeriod, p.m_period); break;
+    case L::kStepPeriod: val(LL::kStepPeriod, p.m_period); break;
+    case L::kSamplePeriod: val(LL::kSamplePeriod, p.m_period); break;
+    case L::kRunTime: val(LL::kRunTime, p.m_runTime); break;
+    case L::kAmplitude: val(LL::kAmplitude, p.m_amplitude); break;
+    case L::kModulationAmplitude: val(LL::kModulAmplitude, p.m_amplitude); break;
+    case L::kFrequency: val(LL::kFrequency, p.m_freq); break;
+    case L::kModulationFrequency: val(LL::kModulFrequency, p.m_freq); break;
+    case L::kPhase: val(LL::kPhase, p.m_phase); break;
+    case L::kEndCurrentRatio: val(LL::kEndCurrentRatio, p.m_endCurrentRatio); break;
     case L::kEndCurrentByStopMode:
-      if (p.m_stopMode == 0) val("End Current Ratio (%) = ", p.m_endCurrentRatio);
-      else if (p.m_stopMode == 1) val("End Current Level (A) = ", p.m_iLimitLow);
+      if (p.m_stopMode == 0) val(LL::kEndCurrentRatio, p.m_endCurrentRatio);
+      else if (p.m_stopMode == 1) val(LL::kEndCurrentLevel, p.m_iLimitLow);
       break;
     case L::kPreelectrolysisE:
-      if (p.m_holdTime >= 1e-5f) val("Preelectrolysis E (V) = ", p.m_preE);
+      if (p.m_holdTime >= 1e-5f) val(LL::kPreelectrolysisE, p.m_preE);
       break;
     case L::kPreelectrolysisTime:
-      if (p.m_holdTime >= 1e-5f) val("Preelectrolysis Time (s) = ", p.m_holdTime);
+      if (p.m_holdTime >= 1e-5f) val(LL::kPreelectrolysisTime, p.m_holdTime);
       break;
-    case L::kTotalDataPoints: fixed("Total Data Points = ", p.m_tolerance, 0); break;
-    case L::kDataPointsPerSine: fixed("Data Points per Sine = ", p.m_runTime, 0); break;
-    case L::kCurrent: val("Current (A) = ", p.m_current); break;
-    case L::kCathodicCurrent: val("Cathodic Current (A) = ", p.m_current); break;
-    case L::kAnodicCurrent: val("Anodic Current (A) = ", p.m_current2); break;
-    case L::kInitialCurrent: val("Initial Current (A) = ", p.m_current); break;
-    case L::kFinalCurrent: val("Final Current (A) = ", p.m_current2); break;
-    case L::kCathodicTime: val("Cathodic Time (s) = ", p.m_stepTime[0]); break;
-    case L::kAnodicTime: val("Anodic Time (s) = ", p.m_stepTime[1]); break;
+    case L::kTotalDataPoints: fixed(LL::kTotalDataPoints, p.m_tolerance, 0); break;
+    case L::kDataPointsPerSine: fixed(LL::kDataPointsPerSine, p.m_runTime, 0); break;
+    case L::kCurrent: val(LL::kCurrent, p.m_current); break;
+    case L::kCathodicCurrent: val(LL::kCathodicCurrent, p.m_current); break;
+    case L::kAnodicCurrent: val(LL::kAnodicCurrent, p.m_current2); break;
+    case L::kInitialCurrent: val(LL::kInitialCurrent, p.m_current); break;
+    case L::kFinalCurrent: val(LL::kFinalCurrent, p.m_current2); break;
+    case L::kCathodicTime: val(LL::kCathodicTime, p.m_stepTime[0]); break;
+    case L::kAnodicTime: val(LL::kAnodicTime, p.m_stepTime[1]); break;
     case L::kHighEHoldTime:
-      if (p.m_stepTime[2] != 0) val("High E Hold Time (s) = ", p.m_stepTime[2]);
+      if (p.m_stepTime[2] != 0) val(LL::kHighEHoldTime, p.m_stepTime[2]);
       break;
     case L::kLowEHoldTime:
-      if (p.m_stepTime[3] != 0) val("Low E Hold Time (s) = ", p.m_stepTime[3]);
+      if (p.m_stepTime[3] != 0) val(LL::kLowEHoldTime, p.m_stepTime[3]);
       break;
     case L::kSwitchingPolarity:
-      Line(p.m_priority == 0 ? "Current Switching Polarity = Potential" : "Current Switching Polarity = Time");
+      Line(p.m_priority == 0 ? Label(LL::kPolarityPotential) : Label(LL::kPolarityTime));
       break;
     case L::kE1:
-      if (p.m_stepTime[0] >= 0.0099f) val("E1 (V) = ", p.m_stepE[0]);
+      if (p.m_stepTime[0] >= 0.0099f) val(LL::kE1, p.m_stepE[0]);
       break;
     case L::kT1:
-      if (p.m_stepTime[0] >= 0.0099f) val("t1 (s) = ", p.m_stepTime[0]);
+      if (p.m_stepTime[0] >= 0.0099f) val(LL::kT1, p.m_stepTime[0]);
       break;
     case L::kE2:
-      if (p.m_stepTime[1] >= 0.0099f) val("E2 (V) = ", p.m_stepE[1]);
+      if (p.m_stepTime[1] >= 0.0099f) val(LL::kE2, p.m_stepE[1]);
       break;
     case L::kT2:
-      if (p.m_stepTime[1] >= 0.0099f) val("t2 (s) = ", p.m_stepTime[1]);
+      if (p.m_stepTime[1] >= 0.0099f) val(LL::kT2, p.m_stepTime[1]);
       break;
-    case L::kE3: val("E3 (V) = ", p.m_stepE[2]); break;
-    case L::kT3: val("t3 (s) = ", p.m_stepTime[2]); break;
-    case L::kTeOn: val("Te On (s) = ", p.m_stepTime[0]); break;
-    case L::kTeOff: val("Te Off (s) = ", p.m_stepTime[1]); break;
-    case L::kTSonic: val("T Sonic (s) = ", p.m_stepTime[2]); break;
-    case L::kCleanE: val("Clean E (V) = ", p.m_stepE[0]); break;
-    case L::kCleanT: val("Clean T (sec) = ", p.m_stepTime[0]); break;
-    case L::kCleanE1: val("Clean E1 (V) = ", p.m_stepE[0]); break;
-    case L::kCleanT1: val("Clean T1 (s) = ", p.m_stepTime[0]); break;
-    case L::kCleanE2: val("Clean E2 (V) = ", p.m_stepE[3]); break;
-    case L::kCleanT2: val("Clean T2 (s) = ", p.m_stepTime[3]); break;
-    case L::kPulseE1: val("Pulse E1 (V) = ", p.m_stepE[1]); break;
-    case L::kPulseT1: val("Pulse T1 (s) = ", p.m_stepTime[1]); break;
-    case L::kPulseE2: val("Pulse E2 (V) = ", p.m_stepE[2]); break;
-    case L::kPulseT2: val("Pulse T2 (s) = ", p.m_stepTime[2]); break;
-    case L::kPulseE3: val("Pulse E3 (V) = ", p.m_stepE[4]); break;
-    case L::kPulseT3: val("Pulse T3 (s) = ", p.m_stepTime[4]); break;
-    case L::kPulseE4: val("Pulse E4 (V) = ", p.m_stepE[5]); break;
-    case L::kPulseT4: val("Pulse T4 (s) = ", p.m_stepTime[5]); break;
-    case L::kStepE: labelled("E%d (V) = ", kk + 1, p.m_stepE[kk]); break;
-    case L::kStepTime: labelled("T%d (s) = ", kk + 1, p.m_stepTime[kk]); break;
-    case L::kStepCurrent: labelled("i%d (V) = ", kk + 1, p.m_stepE[kk]); break;
-    case L::kStepE2: labelled("E%d (V) = ", kk + 7, p.m_stepE2[kk]); break;
-    case L::kStepTime2: labelled("T%d (s) = ", kk + 7, p.m_stepTime2[kk]); break;
-    case L::kStepSampleWidth: labelled("Smpl Width %d (s) = ", kk + 1, p.m_stepRate[kk]); break;
+    case L::kE3: val(LL::kE3, p.m_stepE[2]); break;
+    case L::kT3: val(LL::kT3, p.m_stepTime[2]); break;
+    case L::kTeOn: val(LL::kTeOn, p.m_stepTime[0]); break;
+    case L::kTeOff: val(LL::kTeOff, p.m_stepTime[1]); break;
+    case L::kTSonic: val(LL::kTSonic, p.m_stepTime[2]); break;
+    case L::kCleanE: val(LL::kCleanE, p.m_stepE[0]); break;
+    case L::kCleanT: val(LL::kCleanT, p.m_stepTime[0]); break;
+    case L::kCleanE1: val(LL::kCleanE1, p.m_stepE[0]); break;
+    case L::kCleanT1: val(LL::kCleanT1, p.m_stepTime[0]); break;
+    case L::kCleanE2: val(LL::kCleanE2, p.m_stepE[3]); break;
+    case L::kCleanT2: val(LL::kCleanT2, p.m_stepTime[3]); break;
+    case L::kPulseE1: val(LL::kPulseE1, p.m_stepE[1]); break;
+    case L::kPulseT1: val(LL::kPulseT1, p.m_stepTime[1]); break;
+    case L::kPulseE2: val(LL::kPulseE2, p.m_stepE[2]); break;
+    case L::kPulseT2: val(LL::kPulseT2, p.m_stepTime[2]); break;
+    case L::kPulseE3: val(LL::kPulseE3, p.m_stepE[4]); break;
+    case L::kPulseT3: val(LL::kPulseT3, p.m_stepTime[4]); break;
+    case L::kPulseE4: val(LL::kPulseE4, p.m_stepE[5]); break;
+    case L::kPulseT4: val(LL::kPulseT4, p.m_stepTime[5]); break;
+    case L::kStepE: labelled(LL::kStepEn, kk + 1, p.m_stepE[kk]); break;
+    case L::kStepTime: labelled(LL::kStepTn, kk + 1, p.m_stepTime[kk]); break;
+    case L::kStepCurrent: labelled(LL::kStepIn, kk + 1, p.m_stepE[kk]); break;
+    case L::kStepE2: labelled(LL::kStepEn, kk + 7, p.m_stepE2[kk]); break;
+    case L::kStepTime2: labelled(LL::kStepTn, kk + 7, p.m_stepTime2[kk]); break;
+    case L::kStepSampleWidth: labelled(LL::kSmplWidthN, kk + 1, p.m_stepRate[kk]); break;
     case L::kRdeRateIfOn:
-      if (p.m_rdeOn && p.m_rotationRate >= 10) val("RDE Rate (rpm) = ", p.m_rotationRate);
+      if (p.m_rdeOn && p.m_rotationRate >= 10) val(LL::kRdeRate, p.m_rotationRate);
       break;
-    case L::kRdeRate: val("RDE Rate (rpm) = ", p.m_rotationRate); break;
+    case L::kRdeRate: val(LL::kRdeRate, p.m_rotationRate); break;
     case L::kPreconditioning:
       if (p.m_precondOn)
         for (int j = 0; j < 3; ++j)
           if (p.precondT[j] > 0) {
-            labelled("Precond E%d (V) = ", j + 1, p.precondE[j]);
-            labelled("Precond T%d (sec) = ", j + 1, p.precondT[j]);
+            labelled(LL::kPrecondEn, j + 1, p.precondE[j]);
+            labelled(LL::kPrecondTn, j + 1, p.precondT[j]);
           }
       break;
     case L::kDepositionE:
-      if (p.m_stripping && p.m_depositAtDepositionE && p.m_depTime >= 1e-6f) val("Deposition E (V) = ", p.m_depE);
+      if (p.m_stripping && p.m_depositAtDepositionE && p.m_depTime >= 1e-6f) val(LL::kDepositionE, p.m_depE);
       break;
     case L::kDepositionTime:
       if (p.m_stripping && p.m_depTime >= 1e-6f) {
-        val("Deposition Time (sec) = ", p.m_depTime);
-        if (p.paramValue18 > 0) val("Deposition Charge (C) = ", p.paramValue18);
+        val(LL::kDepositionTime, p.m_depTime);
+        if (p.paramValue18 > 0) val(LL::kDepositionCharge, p.paramValue18);
       }
       break;
     case L::kSensitivity:
-      if (p.m_autoSens) Line("Auto Sens");
-      else val("Sensitivity (A/V) = ", p.m_sensitivity);
+      if (p.m_autoSens) Line(Label(LL::kAutoSens));
+      else val(LL::kSensitivity, p.m_sensitivity);
       break;
     case L::kSensitivityOrCharge: {
       const std::int32_t s = p.m_sensIndex;
       if (s <= 11) {
-        val("Sensitivity (A/V) = ", p.m_sensitivity);
+        val(LL::kSensitivity, p.m_sensitivity);
       } else {
         static const float kCv[] = {1e-6f, 1e-7f, 1e-8f, 1e-9f};
-        val("Sensitivity (C/V) = ", s <= 15 ? kCv[s - 12] : 1e-6f);
+        val(LL::kSensitivityCharge, s <= 15 ? kCv[s - 12] : 1e-6f);
       }
       break;
     }
     case L::kSensitivityByIndex:
       m_line.clear();
-      platform::AppendFormat(m_line, "Sensitivity (A/V) = 1e-%d", k + 1);
+      m_line = Label(LL::kSensitivity);
+      platform::AppendFormat(m_line, "1e-%d", k + 1);
       EmitLine();
       break;
-    case L::kHighFrequency: val("High Frequency (Hz) = ", p.m_highFreq); break;
-    case L::kLowFrequency: val("Low Frequency (Hz) = ", p.m_lowFreq); break;
+    case L::kHighFrequency: val(LL::kHighFrequency, p.m_highFreq); break;
+    case L::kLowFrequency: val(LL::kLowFrequency, p.m_lowFreq); break;
     case L::kImpedanceMode: {
-      const char* t = p.m_impMode == kImpModeFt              ? "Imp FT"
-                      : p.m_impMode == kImpModeSingleFreq    ? "Imp SF"
-                      : p.m_impMode == kImpModeGalvanostatic ? "Imp GS"
-                      : p.m_impFtMode                        ? "Imp FT"
-                                                             : "Imp SF";
+      const char* t = p.m_impMode == kImpModeFt              ? Label(LL::kImpFt)
+                      : p.m_impMode == kImpModeSingleFreq    ? Label(LL::kImpSf)
+                      : p.m_impMode == kImpModeGalvanostatic ? Label(LL::kImpGs)
+                      : p.m_impFtMode                        ? Label(LL::kImpFt)
+                                                             : Label(LL::kImpSf);
       Line(t);
       break;
     }
     case L::kMeasureTime:
-      if (p.m_highFreq > 10) val("Meas Time (sec) = ", p.m_measTime);
+      if (p.m_highFreq > 10) val(LL::kMeasTime, p.m_measTime);
       break;
     case L::kCycles1To10Hz:
-      if (p.m_lowFreq < 10 && p.m_highFreq > 1) val("Cycles (1-10Hz) = ", p.m_impCycles[5]);
+      if (p.m_lowFreq < 10 && p.m_highFreq > 1) val(LL::kCycles1To10Hz, p.m_impCycles[5]);
       break;
     case L::kCycles01To1Hz:
-      if (p.m_lowFreq < 1 && p.m_highFreq > 0.1f) val("Cycles (.1-1Hz) = ", p.m_impCycles[6]);
+      if (p.m_lowFreq < 1 && p.m_highFreq > 0.1f) val(LL::kCycles01To1Hz, p.m_impCycles[6]);
       break;
     case L::kCycles001To01Hz:
-      if (p.m_lowFreq < 0.1f && p.m_highFreq > 0.01f) val("Cycles (.01-.1Hz) = ", p.m_impCycles[7]);
+      if (p.m_lowFreq < 0.1f && p.m_highFreq > 0.01f) val(LL::kCycles001To01Hz, p.m_impCycles[7]);
       break;
     case L::kCycles0001To001Hz:
-      if (p.m_lowFreq < 0.01f && p.m_highFreq > 0.001f) val("Cycles (.001-.01Hz) = ", p.m_impCycles[8]);
+      if (p.m_lowFreq < 0.01f && p.m_highFreq > 0.001f) val(LL::kCycles0001To001Hz, p.m_impCycles[8]);
       break;
     case L::kCycles00001To0001Hz:
-      if (p.m_lowFreq < 0.001f) val("Cycles (.0001-.001Hz) = ", p.m_impCycles[9]);
+      if (p.m_lowFreq < 0.001f) val(LL::kCycles00001To0001Hz, p.m_impCycles[9]);
       break;
     case L::kCycles000001To00001Hz:
-      if (p.m_lowFreq < 0.0001f) val("Cycles (.00001-.0001Hz) = ", p.m_impCycles[10]);
+      if (p.m_lowFreq < 0.0001f) val(LL::kCycles000001To00001Hz, p.m_impCycles[10]);
       break;
-    case L::kProbeE: val("Probe E (V) = ", p.m_probeE); break;
-    case L::kProbeEOn: val("Probe E On (V) = ", p.m_probeE2); break;
+    case L::kProbeE: val(LL::kProbeE, p.m_probeE); break;
+    case L::kProbeEOn: val(LL::kProbeEOn, p.m_probeE2); break;
     case L::kSubstrateE:
-      if (p.m_e2On) val("Subt. E (V) = ", p.m_substrateE);
+      if (p.m_e2On) val(LL::kSubtE, p.m_substrateE);
       break;
     case L::kSubstrateEOn:
-      if (p.m_e2On) val("Subt. E On (V) = ", p.m_substrateE2);
+      if (p.m_e2On) val(LL::kSubtEOn, p.m_substrateE2);
       break;
-    case L::kXDistance: val("X Distance (um) = ", p.m_xDist); break;
-    case L::kYDistance: val("Y Distance (um) = ", p.m_yDist); break;
-    case L::kIncrDistance: val("Incr. Dist. (um) = ", p.m_incrDist); break;
-    case L::kIncrTime: val("Incr. Time (s) = ", p.m_incrTime); break;
-    case L::kMaxIncrement: val("Max Incr (um) = ", p.m_maxIncr); break;
-    case L::kWithdrawDistance: val("Withdraw Dist (um) = ", p.m_withdrawDist); break;
+    case L::kXDistance: val(LL::kXDistance, p.m_xDist); break;
+    case L::kYDistance: val(LL::kYDistance, p.m_yDist); break;
+    case L::kIncrDistance: val(LL::kIncrDistance, p.m_incrDist); break;
+    case L::kIncrTime: val(LL::kIncrTime, p.m_incrTime); break;
+    case L::kMaxIncrement: val(LL::kMaxIncr, p.m_maxIncr); break;
+    case L::kWithdrawDistance: val(LL::kWithdrawDist, p.m_withdrawDist); break;
     case L::kScanDirection:
       if (p.m_scanDirection >= 0 && p.m_scanDirection <= 2) {
-        static const char* const kDir[] = {"Scan Direction = X", "Scan Direction = Y", "Scan Direction = Z"};
+        static const char* const kDir[] = {Label(LL::kScanDirectionX), Label(LL::kScanDirectionY),
+                                           Label(LL::kScanDirectionZ)};
         Line(kDir[p.m_scanDirection]);
       }
       break;
-    case L::kLongMove: Line(p.m_longAxisY == 0 ? "Long Move = X" : "Long Move = Y"); break;
+    case L::kLongMove: Line(p.m_longAxisY == 0 ? Label(LL::kLongMoveX) : Label(LL::kLongMoveY)); break;
     case L::kSensitivityUnlessSlowAuto:
       if (p.m_scanRate > 0.0100001f || !p.m_autoSens) WriteParameterLine(L::kSensitivity);
       break;
@@ -702,45 +712,43 @@ void CListData::WriteSweepStepSegments() {
     prev = p.segmentRows[j];
     if (rows <= 3) continue;
     EmptyLine();
-    m_line = "Segment = ";
-    m_line += FormatValue(static_cast<float>(j + 1));
-    EmitLine();
+    ValueLine(LL::kSegment, static_cast<float>(j + 1));
     if ((j % 2) == 0) {
-      m_line = "Init E (V) = ", m_line += FormatValue(p.m_stepE2[j / 2]), EmitLine();
-      m_line = "Final E (V) = ", m_line += FormatValue(p.m_stepTime2[j / 2]), EmitLine();
-      m_line = "Scan Rate (V/s) = ", m_line += FormatValue(p.m_stepRate[j / 2]), EmitLine();
+      ValueLine(LL::kInitE, p.m_stepE2[j / 2]);
+      ValueLine(LL::kFinalE, p.m_stepTime2[j / 2]);
+      ValueLine(LL::kScanRate, p.m_stepRate[j / 2]);
     } else {
-      m_line = "Step E (V) = ", m_line += FormatValue(p.m_stepE[(j - 1) / 2]), EmitLine();
-      m_line = "Step Time (s) = ", m_line += FormatValue(p.m_stepTime[(j - 1) / 2]), EmitLine();
+      ValueLine(LL::kSweepStepE, p.m_stepE[(j - 1) / 2]);
+      ValueLine(LL::kSweepStepTime, p.m_stepTime[(j - 1) / 2]);
     }
   }
   EmptyLine();
-  m_line = "Sweep Smpl Int (V) = ", m_line += FormatValue(p.m_si), EmitLine();
-  m_line = "Step Smpl Int (s) = ", m_line += FormatValue(p.m_runTime), EmitLine();
+  ValueLine(LL::kSweepSmplInt, p.m_si);
+  ValueLine(LL::kStepSmplInt, p.m_runTime);
 }
 
 void CListData::WriteInterrogationRuns() {
   const ExperimentParams& p = m_p;
-  auto v = [&](const char* label, float x) { m_line = label, m_line += FormatValue(x), EmitLine(); };
   if (p.m_scanDirection == 0 || p.m_scanDirection == 1) {
-    Line(p.m_scanDirection == 0 ? "Substrate Sweep:" : "Substrate Step:");
-    v("Init E (V) = ", p.m_stepE2[0]);
-    v("Final E (V) = ", p.m_stepTime2[0]);
-    if (p.m_scanDirection == 0) v("Scan Rate (V/s) = ", p.m_stepRate[0]), v("Smpl Interval = ", p.m_dataInterval);
-    else v("Pulse Width (s) = ", p.m_pulseWidth), v("Smpl Interval = ", p.m_stepTime[0]);
-    v("Segment = ", p.m_segments);
-    v("Quiet Time (s) = ", p.m_quietTime);
+    Line(p.m_scanDirection == 0 ? Label(LL::kSubstrateSweep) : Label(LL::kSubstrateStep));
+    ValueLine(LL::kInitE, p.m_stepE2[0]);
+    ValueLine(LL::kFinalE, p.m_stepTime2[0]);
+    if (p.m_scanDirection == 0)
+      ValueLine(LL::kScanRate, p.m_stepRate[0]), ValueLine(LL::kSmplInterval, p.m_dataInterval);
+    else ValueLine(LL::kRunPulseWidth, p.m_pulseWidth), ValueLine(LL::kSmplInterval, p.m_stepTime[0]);
+    ValueLine(LL::kSegment, p.m_segments);
+    ValueLine(LL::kRunQuietTime, p.m_quietTime);
     WriteParameterLine(ParamLine::kSensitivityByIndex, p.m_sensIndex);
   }
   if (p.m_smplChannel == 0 || p.m_smplChannel == 1) {
-    if (p.m_smplChannel == 0) Line(" "), Line("Probe Sweep:");
-    else Line("Probe Step:");
-    v("Init E (V) = ", p.m_stepE2[1]);
-    v("Final E (V) = ", p.m_stepTime2[1]);
-    if (p.m_smplChannel == 0) v("Scan Rate (V/s) = ", p.m_stepRate[1]), v("Smpl Interval = ", p.m_sampleWidth);
-    else v("Pulse Width (s) = ", p.m_pulseWidth2), v("Smpl Interval = ", p.m_stepTime[1]);
-    v("Segment = ", p.m_impCycles[6]);
-    v("Quiet Time (s) = ", p.m_runTime);
+    if (p.m_smplChannel == 0) Line(" "), Line(Label(LL::kProbeSweep));
+    else Line(Label(LL::kProbeStep));
+    ValueLine(LL::kInitE, p.m_stepE2[1]);
+    ValueLine(LL::kFinalE, p.m_stepTime2[1]);
+    if (p.m_smplChannel == 0) ValueLine(LL::kScanRate, p.m_stepRate[1]), ValueLine(LL::kSmplInterval, p.m_sampleWidth);
+    else ValueLine(LL::kRunPulseWidth, p.m_pulseWidth2), ValueLine(LL::kSmplInterval, p.m_stepTime[1]);
+    ValueLine(LL::kSegment, p.m_impCycles[6]);
+    ValueLine(LL::kRunQuietTime, p.m_runTime);
     WriteParameterLine(ParamLine::kSensitivityByIndex, p.m_sens2Index);
   }
 }
@@ -753,12 +761,12 @@ void CListData::WriteParameters() {
   if (!imageOnly)
     for (ParamLine line : Traits(t).parameterLines) WriteParameterLine(line);
   if (p.compensatedR > 1.0f) {
-    m_line.clear();
-    platform::AppendFormat(m_line, "Comp R (ohm) = %.1f", p.compensatedR);
+    m_line = Label(LL::kCompR);
+    platform::AppendFormat(m_line, "%.1f", p.compensatedR);
     EmitLine();
     if (p.uncompensatedR > 1.0f) {
-      m_line.clear();
-      platform::AppendFormat(m_line, "UC R (ohm) = %.1f", p.uncompensatedR);
+      m_line = Label(LL::kUcR);
+      platform::AppendFormat(m_line, "%.1f", p.uncompensatedR);
       EmitLine();
     }
   }
@@ -1242,7 +1250,9 @@ void CListData::WriteDataTable() {
     if (rows == ListingRows::kInterrogation) Line("Substrate:");
   }
   if (p.m_procFourierSpectra) {
-    const bool parts = p.m_overlayIndex == 0 && N <= 32768 && 3 * static_cast<std::size_t>(N) <= capacity_;
+    // The magnitude is followed by the imaginary part (y[N+i]) and the real part (y[2N+i]).
+    const bool parts = p.m_ftPartsStored && p.m_overlayIndex == 0 && N <= CDataProc::kSpectrumPartsMax &&
+                       3 * static_cast<std::size_t>(N) <= capacity_;
     m_line = "FT Components";
     AppendValueSeparator(), m_line += "FT Coefficients";
     if (parts) {
@@ -1259,9 +1269,10 @@ void CListData::WriteDataTable() {
       AddValue(FormatFixed(m_x[u], 3), true);
       AddValue(FormatExponent(m_y[u], E));
       if (parts) {
-        AddValue(FormatExponent(m_y[n + u], E));
-        AddValue(FormatExponent(m_y[2 * n + u], E));
-        AddValue(FormatFixed(-std::atan2(m_y[2 * n + u], m_y[n + u]) * 180 / 3.1415927f, 1));
+        const float re = m_y[2 * n + u], im = m_y[n + u];
+        AddValue(FormatExponent(re, E));
+        AddValue(FormatExponent(im, E));
+        AddValue(FormatFixed(std::atan2(im, re) * 180 / 3.1415927f, 1));
       }
       EmitLine();
     }

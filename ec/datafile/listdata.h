@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/paramlines.h"
+#include "datafile/paramlabels.h"
 #include "platform/dialog.h"
 #include "platform/memory.h"
 #include "platform/replacefile.h"
@@ -78,6 +79,8 @@ class CListData {
   void WriteParameters();
   // One line (or group) of the parameter section; k picks the step of the indexed lines.
   void WriteParameterLine(ParamLine line, int k = 0);
+  // A parameter line of one value in the general form.
+  void ValueLine(ListLabel label, float value);
   void WriteSteps(ParamLine first, bool withSampleWidths);
   void WriteSweepStepSegments();
   void WriteInterrogationRuns();

@@ -9,11 +9,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "base/techmodes.h"
 #include "base/techname.h"
+#include "base/techtraits.h"
 #include "datafile/datafile.h"
+#include "datafile/paramlabels.h"
 #include "datafile/textread_impl.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -385,18 +388,9 @@ bool TechniqueOfName(const std::string& name, std::int32_t& index, std::int32_t&
 
 namespace {
 
-// Parameter labels of the listing: the first label found in a line decides.
-enum Target : int {
-  kSegment, kInitE, kFinalE, kScanRate, kHighE, kLowE, k2ndE, kProbeEOn, kProbeE, kSubtEOn, kSubtE, kCenterE,
-  kPrecondE0, kPrecondE1, kPrecondE2, kPrecondT0, kPrecondT1, kPrecondT2, kStepE0, kStepT0, kStepE3, kStepT3,
-  kStepE1, kStepE2, kStepE4, kStepE5, kStepT1, kStepT2, kStepT4, kStepT5, kInitN, kInitP, kIncrE, kStepES,
-  kStepTS, kSi, kRunTime, kWidth0, kWidth1, kWidth2, kWidth3, kWidth4, kWidth5, kSegments, kRde, kHoldTime,
-  kQuietTime, kSampleWidth, kPulseWidth, kPulseWidth2, kPeriod, kAmplitude, kFreq, kHighFreq, kLowFreq,
-  kEndRatio, kEndLevel, kPreE, kCurrent, kCurrent2, kPolPotential, kPolTime, kDepE, kDepTime, kMeasTime,
-  kCyc0, kCyc1, kCyc2, kCyc3, kCyc4, kCyc5, kSens, kSens2, kQcm, kMaxIncr, kXDist, kYDist, kIncrDist,
-  kIncrTime, kDirX, kDirY, kDirZ, kWithdraw, kLongX, kLongY, kPhase, kAutoSens, kCompR, kUcR, kImpFt, kImpSf,
-  kImpGs
-};
+// Parameter labels of lines of other writers: the first label found in a line decides.
+using Target = ParamTarget;
+using enum ParamTarget;
 struct Label {
   const char* text;
   int column;  // -1: the label is the value
@@ -448,6 +442,9 @@ constexpr Label kLabels[] = {
     {"UC R (ohm)", 13, kUcR}, {"Imp FT", -1, kImpFt}, {"Imp SF", -1, kImpSf}, {"Imp GS", -1, kImpGs},
 };
 
+// The entry of a target within its run of targets (kStepE2 is entry 2 from kStepE0).
+int Index(Target t, Target first) { return static_cast<int>(t) - static_cast<int>(first); }
+
 void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) {
   ExperimentParams& p = rec.m_p;
   const float v = column >= 0 ? Number(Column(line, static_cast<std::size_t>(column), 10)) : 0.0f;
@@ -483,20 +480,36 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
     case kSubtEOn: p.m_substrateE2 = v; break;
     case kSubtE: p.m_substrateE = v; break;
     case kCenterE: p.centerE = v; break;
-    case kPrecondE0: case kPrecondE1: case kPrecondE2: p.precondE[t - kPrecondE0] = v; break;
-    case kPrecondT0: case kPrecondT1: case kPrecondT2: p.precondT[t - kPrecondT0] = v; break;
-    case kStepE0: p.m_stepE[0] = v; break;
-    case kStepE1: p.m_stepE[1] = v; break;
-    case kStepE2: p.m_stepE[2] = v; break;
-    case kStepE3: p.m_stepE[3] = v; break;
-    case kStepE4: p.m_stepE[4] = v; break;
-    case kStepE5: p.m_stepE[5] = v; break;
-    case kStepT0: p.m_stepTime[0] = v; break;
-    case kStepT1: p.m_stepTime[1] = v; break;
-    case kStepT2: p.m_stepTime[2] = v; break;
-    case kStepT3: p.m_stepTime[3] = v; break;
-    case kStepT4: p.m_stepTime[4] = v; break;
-    case kStepT5: p.m_stepTime[5] = v; break;
+    case kPrecondE0:
+    case kPrecondE1:
+    case kPrecondE2: p.precondE[Index(t, kPrecondE0)] = v; break;
+    case kPrecondT0:
+    case kPrecondT1:
+    case kPrecondT2: p.precondT[Index(t, kPrecondT0)] = v; break;
+    case kStepE0:
+    case kStepE1:
+    case kStepE2:
+    case kStepE3:
+    case kStepE4:
+    case kStepE5: p.m_stepE[Index(t, kStepE0)] = v; break;
+    case kStepT0:
+    case kStepT1:
+    case kStepT2:
+    case kStepT3:
+    case kStepT4:
+    case kStepT5: p.m_stepTime[Index(t, kStepT0)] = v; break;
+    case kSweepInitE0:
+    case kSweepInitE1:
+    case kSweepInitE2:
+    case kSweepInitE3:
+    case kSweepInitE4:
+    case kSweepInitE5: p.m_stepE2[Index(t, kSweepInitE0)] = v; break;
+    case kSweepFinalE0:
+    case kSweepFinalE1:
+    case kSweepFinalE2:
+    case kSweepFinalE3:
+    case kSweepFinalE4:
+    case kSweepFinalE5: p.m_stepTime2[Index(t, kSweepFinalE0)] = v; break;
     case kInitN: p.m_initPolarity = 0; break;
     case kInitP: p.m_initPolarity = 1; break;
     case kIncrE: p.m_incrE = v; break;
@@ -504,9 +517,8 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
     case kStepTS: if (inTable) p.m_stepTime[h] = v; break;
     case kSi: p.m_si = v; break;
     case kRunTime: p.m_runTime = v; break;
-    case kWidth0: case kWidth1: case kWidth2: case kWidth3: case kWidth4: case kWidth5:
-      p.m_stepRate[t - kWidth0] = v;
-      break;
+    case kWidth0: case kWidth1: case kWidth2: case kWidth3: case kWidth4:
+    case kWidth5: p.m_stepRate[Index(t, kWidth0)] = v; break;
     case kSegments: p.m_segments = v, CheckReadValues(rec, 0, Written(line, column)); break;
     case kRde: p.m_rotationRate = v; break;
     case kHoldTime: p.m_holdTime = v; break;
@@ -528,9 +540,26 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
     case kPolTime: p.m_priority = 1; break;
     case kDepE: p.m_depE = v; break;
     case kDepTime: p.m_depTime = v; break;
+    case kDepCharge: p.paramValue18 = v; break;
+    case kTotalPoints: p.m_tolerance = v; break;
     case kMeasTime: p.m_measTime = v; break;
-    case kCyc0: case kCyc1: case kCyc2: case kCyc3: case kCyc4: case kCyc5: p.m_impCycles[5 + (t - kCyc0)] = v; break;
-    case kSens: p.m_sensitivity = v, CheckReadValues(rec, 1, Written(line, column)); break;
+    case kCyc0:
+    case kCyc1:
+    case kCyc2:
+    case kCyc3:
+    case kCyc4:
+    case kCyc5: p.m_impCycles[5 + Index(t, kCyc0)] = v; break;
+    case kSens:
+      p.m_sensitivity = v, CheckReadValues(rec, 1, Written(line, column));
+      // A chronocoulogram's charge scale (1e-6 to 1e-9 C/V) has its own indexes; a line in A/V
+      // takes the decade of its value.
+      if (Contains(line, "(C/V)")) {
+        const float ln = -std::log10(p.m_sensitivity);
+        p.m_sensIndex = std::isfinite(ln) ? std::clamp(static_cast<std::int32_t>(std::lround(ln)) + 6, 12, 15) : 12;
+      } else {
+        p.m_sensIndex = 0;
+      }
+      break;
     case kSens2: p.m_sensitivity2 = v, p.m_secondChannel = 1, CheckReadValues(rec, 2, Written(line, column)); break;
     case kQcm: p.qcmOffset = p.qcmReference - v; break;
     case kMaxIncr: p.m_maxIncr = v; break;
@@ -551,7 +580,33 @@ void Apply(CDataFile& rec, Target t, std::string_view line, int column, int& s) 
     case kImpFt: p.m_impMode = kImpModeFt; break;
     case kImpSf: p.m_impMode = kImpModeSingleFreq; break;
     case kImpGs: p.m_impMode = kImpModeGalvanostatic; break;
+    case kNone: break;
   }
+}
+
+// Lines that a technique lists only while an option of its data is on: reading one says the
+// option was on (the rotating disk, preconditioning, stripping and its deposition potential, Final E
+// in use, the centre potential, the second electrode).
+struct OptionLine {
+  Target first, last;  // the targets of the line (a run of them)
+  ParamLine gate;      // the line of the technique's listing that the option gates
+  std::int32_t ExperimentParams::*option;
+};
+constexpr OptionLine kOptionLines[] = {
+    {kRde, kRde, ParamLine::kRdeRateIfOn, &ExperimentParams::m_rdeOn},
+    {kPrecondE0, kPrecondT2, ParamLine::kPreconditioning, &ExperimentParams::m_precondOn},
+    {kDepE, kDepE, ParamLine::kDepositionE, &ExperimentParams::m_depositAtDepositionE},
+    // A deposition is listed for stripping data only (the name of some techniques does not say so).
+    {kDepE, kDepCharge, ParamLine::kDepositionTime, &ExperimentParams::m_stripping},
+    {kFinalE, kFinalE, ParamLine::kFinalEIfEnabled, &ExperimentParams::m_finalEEnabled},
+    {kCenterE, kCenterE, ParamLine::kCenterEIfOcp, &ExperimentParams::m_ocpCenter},
+    {kSubtEOn, kSubtE, ParamLine::kSubstrateE, &ExperimentParams::m_e2On},
+};
+
+void TakeOption(ExperimentParams& p, Target t) {
+  const std::span<const ParamLine> lines = Traits(p.m_technique).parameterLines;
+  for (const OptionLine& o : kOptionLines)
+    if (t >= o.first && t <= o.last && std::find(lines.begin(), lines.end(), o.gate) != lines.end()) p.*(o.option) = 1;
 }
 
 struct HeaderLabel {
@@ -559,7 +614,37 @@ struct HeaderLabel {
   std::int32_t ExperimentParams::*flag;
 };
 
-void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption);
+// listedSegments: the segments whose parameters the listing names (bit j: segment j + 1).
+void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption, std::uint32_t listedSegments);
+
+constexpr int kMostColumns = 5;
+constexpr std::string_view kResidue = "Residue i = ";
+
+// The curves a data row lists before anything it derives from them (a charge, a logarithm), as
+// the listing writes its rows: the first current (or the data's one curve), then the second
+// channel, the auxiliary signal or the quartz crystal's frequency, or the further curves of the
+// data sets that have them.
+int StoredColumns(const ExperimentParams& p) {
+  const bool e1 = p.m_e1On != 0, second = p.m_secondChannel || p.m_auxRecord;
+  switch (Traits(p.m_technique).listingRows) {
+    case ListingRows::kElectrolysis:
+    case ListingRows::kDistance: return 2;
+    case ListingRows::kTafel:
+    case ListingRows::kQcm: return 1;
+    case ListingRows::kNoise: return p.m_ecnMode == kNoiseCurrentPotential ? 2 : 1;
+    case ListingRows::kSpecialSteps:  // the currents of the steps that sample a second time
+      return (p.m_stepRate[1] > 0 ? 1 : 0) + (p.m_stepRate[3] > 0 ? 1 : 0) + (p.m_stepRate[5] > 0 ? 1 : 0);
+    case ListingRows::kDoubleDifferentialPulse:
+      if (p.m_extendedTraces) return 4;
+      [[fallthrough]];
+    case ListingRows::kTimeSeries:
+    case ListingRows::kStepCurrent:
+    case ListingRows::kChronopotentiometry:
+    case ListingRows::kSweepStep: return (e1 ? 1 : 0) + (second ? 1 : 0);
+    case ListingRows::kPulse: return (e1 ? 1 : 0) + (p.m_secondChannel ? 1 : 0);
+    default: return (e1 ? 1 : 0) + (second || p.m_qcmOn ? 1 : 0);
+  }
+}
 
 int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
   ExperimentParams& p = rec.m_p;
@@ -665,6 +750,7 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
 
   // Parameter section.
   int s = 0;
+  std::uint32_t listedSegments = 0;
   while (true) {
     if (!in.Next(line) || in.end) {
       // The input ends inside the parameters: a data set without rows.
@@ -672,24 +758,27 @@ int ParseTextListing(CDataFile& rec, Lines& in, std::string_view first) {
       return rec.m_readComplete;
     }
     if (line.size() < 2) continue;
-    bool found = false;
-    for (const auto& l : kLabels)
-      if (Contains(line, l.text)) {
-        if (NotFiniteText(line)) {
-          Fail(rec, CDataFile::kNotFiniteCode);
-          return 0;
-        }
-        Apply(rec, l.target, line, l.column, s);
-        found = true;
-        break;
-      }
+    // A line as the listing writes it, by its whole label; else a line of another writer, by the
+    // first label of the older table found in it.
+    Target target = kNone;
+    int column = -1;
+    bool found = WrittenLabelOf(line, target, column);
+    for (std::size_t k = 0; !found && k < std::size(kLabels); ++k)
+      if (Contains(line, kLabels[k].text)) target = kLabels[k].target, column = kLabels[k].column, found = true;
     if (!found) break;
+    if (NotFiniteText(line)) {
+      Fail(rec, CDataFile::kNotFiniteCode);
+      return 0;
+    }
+    Apply(rec, target, line, column, s);
+    TakeOption(p, target);
+    if (target == kSegment && p.m_technique == kTechSsf && s >= 0 && s < 12) listedSegments |= 1u << s;
   }
-  ReadListingTable(rec, in, line);
+  ReadListingTable(rec, in, line, listedSegments);
   return rec.m_readComplete;
 }
 
-void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
+void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption, std::uint32_t listedSegments) {
   ExperimentParams& p = rec.m_p;
   // The caption line names a second current that no parameter line announces: "i2/A", or the
   // current behind a chronopotentiogram's potentials.
@@ -698,33 +787,55 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
     if (t == kTechCp) return Contains(l, "Potential/V") && Contains(l, "Current/A") && !Contains(l, "Cycle");
     return Contains(l, "i2/A") && t != kTechDdpa && t != kTechSsf && t != kTechSstep;
   };
+  // The auxiliary signal beside the current ("Voltage/V" where the technique's own columns have
+  // no voltage of their own).
+  const auto auxTrace = [&](std::string_view l) {
+    if (p.m_secondChannel || !Contains(l, "Voltage/V")) return false;
+    switch (Traits(p.m_technique).listingRows) {
+      case ListingRows::kNoise:
+      case ListingRows::kDistance: return false;
+      default: p.m_auxRecord = 1; return true;
+    }
+  };
   if (secondCurrent(caption)) p.m_secondChannel = 1;
+  auxTrace(caption);
+  // Noise measurement lists the current, the potential or both.
+  if (p.m_technique == kTechEcn && Contains(caption, "Time/sec")) {
+    const bool i = Contains(caption, "Current/A"), e = Contains(caption, "Voltage/V");
+    p.m_ecnMode = i && e ? kNoiseCurrentPotential : e ? kNoisePotential : kNoiseCurrent;
+  }
   // Differential pulse amperometry lists its difference, forward and reverse currents.
   const auto dpaTraces = [&](std::string_view l) {
     if (p.m_technique == kTechDpa && !p.m_secondChannel && Contains(l, "Rev(i/A)")) p.m_dpaSecondTrace = 1;
   };
   dpaTraces(caption);
+  // Double differential pulse amperometry lists its four curves as i1 to i4.
+  const auto ddpaTraces = [&](std::string_view l) {
+    if (p.m_technique == kTechDdpa && Contains(l, "i4/A")) p.m_extendedTraces = 1;
+  };
+  ddpaTraces(caption);
   const std::size_t M = rec.Capacity();
   float* x = rec.m_x;
   float* y = rec.m_y;
   const std::int32_t t = p.m_technique;
   int c = 2;
-  std::size_t room = 0;
+  std::size_t room = 0, stride = M / 3;  // stride: where each column after x is gathered
   auto layout = [&] {
-    c = p.m_secondChannel ? 3 : 2;
+    c = 1 + StoredColumns(p);
     if (t == kTechSwv) c = p.m_secondChannel ? 3 : 4;
     if (t == kTechDpa && p.m_dpaSecondTrace) c = 4;
     if (t == kTechAcv || t == kTechShacv || t == kTechImp || t == kTechImpt || t == kTechImpe) c = 4;
+    stride = M / static_cast<std::size_t>(std::max(3, c - 1));
     // Room: the columns and the curve layout built afterwards must stay inside the arrays.
     const int curves = (t == kTechSwv && p.m_secondChannel) ? 4 : (t == kTechImp ? 4 : (c == 4 ? 3 : c - 1));
-    room = std::min(M / 3, M / static_cast<std::size_t>(std::max(1, curves)));
+    room = std::min(stride, M / static_cast<std::size_t>(std::max(1, curves)));
   };
   layout();
   std::int64_t r = 0, holdRow = -1;
   std::int32_t lastSeg = 0;
   bool segSeen = false;
   std::string_view line;
-  float v[4];
+  float v[kMostColumns];
   std::size_t beyond = 0;
   while (in.Next(line)) {
     if (in.end) break;  // a last line without its line feed is not a row
@@ -745,6 +856,17 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
         layout();
         continue;
       }
+      if (r == 0 && !p.m_auxRecord && auxTrace(line)) {
+        layout();
+        continue;
+      }
+      if (r == 0 && t == kTechDdpa && !p.m_extendedTraces) {
+        ddpaTraces(line);
+        if (p.m_extendedTraces) {
+          layout();
+          continue;
+        }
+      }
       if (r == 0 && t == kTechDpa && !p.m_dpaSecondTrace) {
         dpaTraces(line);
         if (p.m_dpaSecondTrace) {
@@ -752,6 +874,9 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
           continue;
         }
       }
+      // The residual current of a pre-electrolysis: a value the listing holds among its results.
+      if (t == kTechBe && r == 0 && line.substr(0, kResidue.size()) == kResidue)
+        p.paramValue3 = Number(Column(line, kResidue.size(), 10));
       if (Contains(line, "Hold Time/sec, Current/A")) holdRow = r;
       if (t == kTechSsf && Contains(line, "Segment")) {
         const long k = static_cast<long>(Number(Column(line, 8, 10)));
@@ -781,9 +906,7 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
       if (c > 2) y[M / 2 + u] = v[2];
       if (c > 3) y[5 * M / 6 + u] = v[3];
     } else {
-      y[u] = v[1];
-      if (c > 2) y[M / 3 + u] = v[2];
-      if (c > 3) y[2 * M / 3 + u] = v[3];
+      for (int k = 1; k < c; ++k) y[static_cast<std::size_t>(k - 1) * stride + u] = v[k];
     }
     ++r;
   }
@@ -799,6 +922,24 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
     } else {
       rec.m_extraPointCount = 0;
       rec.m_lastIndex = rows;
+    }
+  }
+  if (t == kTechSsf && !segSeen && listedSegments) {
+    // No segment marks among the rows: each segment the parameters list holds the points its run
+    // takes (a sweep its span over the sweep's sample interval, a step its time over the step's),
+    // the last one listed the rows that are left; a segment not listed holds none.
+    int last = 0;
+    for (int j = 0; j < 12; ++j)
+      if (listedSegments & (1u << j)) last = j;
+    std::int64_t at = 0;
+    for (int j = 0; j < 12; ++j) {
+      if ((listedSegments & (1u << j)) && j < last) {
+        const float span = std::fabs(p.m_stepTime2[j / 2] - p.m_stepE2[j / 2]);
+        const float count = (j % 2 == 0 ? span / p.m_si : p.m_stepTime[j / 2] / p.m_runTime) + 0.001f;
+        if (count > 0 && count < 2e9f) at += static_cast<std::int64_t>(count);
+      }
+      if (j >= last) at = rows;
+      p.segmentRows[j] = static_cast<std::int32_t>(std::min<std::int64_t>(at, rows));
     }
   }
   if (t == kTechSsf && segSeen) {
@@ -831,8 +972,9 @@ void ReadListingTable(CDataFile& rec, Lines& in, std::string_view caption) {
   } else if (t == kTechDpa && p.m_dpaSecondTrace) {
     // The forward currents first, the reverse ones behind them (the difference follows from both).
     copyCurve(0, M / 3), copyCurve(1, 2 * M / 3);
-  } else if (p.m_secondChannel) {
-    copyCurve(1, M / 3);
+  } else {
+    // Every other data set: each further column is the next curve.
+    for (int k = 1; k + 1 < c; ++k) copyCurve(static_cast<std::size_t>(k), static_cast<std::size_t>(k) * stride);
   }
   FinishTable(rec);
 }
@@ -875,8 +1017,20 @@ void FinishTable(CDataFile& rec) {
         p.m_peakShape = 0;
       break;
   }
-  if ((t == kTechScv || t == kTechDpv || t == kTechNpv || t == kTechSwv || t == kTechAcv || t == kTechDnpv) && n >= 2)
-    p.m_si = rec.m_x[1] - rec.m_x[0];
+  // The techniques after hydrodynamic modulation take the Gaussian shape above, but one whose
+  // own defaults give another (sweep-step functions: diffusive) finds its peaks as its runs do.
+  if (t > kTechHmv)
+    for (const ParamDefault& d : Traits(t).defaults)
+      if (d.param == DefaultParam::kPeakShape) p.m_peakShape = static_cast<std::int32_t>(d.value);
+  // The potential step of a stepped technique, as its run keeps it: the listed potentials' spacing
+  // (three decimals) taken to the whole number of increments it is.
+  if (StepsPotential(t, p.m_incrE) && n >= 2) {
+    const float step = std::fabs(rec.m_x[1] - rec.m_x[0]), incr = std::fabs(p.m_incrE);
+    const float k = incr > 0 ? std::max(1.0f, std::round(step / incr)) : 0.0f;
+    if (std::isfinite(step) && step > 0) p.m_si = k > 0 && k < 1e6f ? k * incr : step;
+  }
+  // The whole data are the range of a data set listed whole (as a run leaves it).
+  if (rec.m_lastIndex <= rec.m_firstIndex) rec.m_firstIndex = 0, rec.m_lastIndex = n;
   if (!(t == kTechCv || t == kTechCa || t == kTechCp || t == kTechPsa || t == kTechCpcr || t == kTechIstep ||
         t == kTechIchrg)) {
     if (p.m_initE < p.m_finalE) p.m_highE = p.m_finalE, p.m_lowE = p.m_initE, p.m_initPolarity = 1;

@@ -137,6 +137,8 @@ class CDataProc {
   std::int32_t m_spectrumAxis = 0;
   std::int32_t m_spectrumLog = 0;
   std::int32_t m_spectrumPart = 0;
+  // The longest spectrum whose imaginary and real parts follow its magnitude (FourierSpectrum).
+  static constexpr std::int32_t kSpectrumPartsMax = 32768;
   std::int32_t m_peakShape = 0;
   std::int32_t m_derivPeakPolarity = 1;
   std::int32_t m_peakNegative = 0;

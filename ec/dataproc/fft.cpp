@@ -408,7 +408,7 @@ void CDataProc::FourierSpectrum(std::int32_t start, std::int32_t end) {
   if (!RangeOk(start, end, 1)) return;
   const std::int32_t length = end - start;
   const std::int32_t n = PowerOfTwoAtLeast(length);
-  const bool threeBlocks = m_spectrumPart == 0 && n <= 32768;
+  const bool threeBlocks = m_spectrumPart == 0 && n <= kSpectrumPartsMax;
   if (threeBlocks && !Reserve(3 * static_cast<std::int64_t>(n))) return;
   std::memcpy(m_workA, m_y + start, static_cast<size_t>(length) * sizeof(float));
   for (std::int32_t j = length; j < n; ++j) m_workA[j] = 0.0f;

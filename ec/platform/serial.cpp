@@ -82,6 +82,7 @@ bool SerialPort::Open(const std::string& device) {
     failed_ = false;
     lostBytes_ = 0;
     deviceReads_ = 0;
+    bytesRead_ = 0;
     lastBytesMs_ = NowMs();
     error_.clear();
     SignalLocked();
@@ -212,6 +213,7 @@ int SerialPort::FillLocked() {
       if (space > 0) count_ += static_cast<std::size_t>(n);
       else lostBytes_ += n;
       total += static_cast<int>(n);
+      bytesRead_ += n;
       // A read that filled the ring up to its end may leave bytes for its start (bytes beyond a
       // full buffer are left to the next read, which loses them).
       if (space > 0 && static_cast<std::size_t>(n) == asked && count_ < cap) continue;
@@ -282,6 +284,11 @@ bool SerialPort::Batching() const {
 long long SerialPort::DeviceReads() const {
   std::lock_guard<std::mutex> lock(mu_);
   return deviceReads_;
+}
+
+long long SerialPort::BytesRead() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return bytesRead_;
 }
 
 bool SerialPort::Failed() const {

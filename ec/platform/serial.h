@@ -59,8 +59,10 @@ class SerialPort {
   // Bytes that can be read now: those of the input buffer or, when it is empty, what the device
   // holds (taken into the buffer here): what a reader that took every byte as it came would hold.
   int Ready();
-  // The reads of the device since the port was opened.
+  // The reads of the device since the port was opened, and the bytes they took (those lost to a
+  // full buffer included).
   long long DeviceReads() const;
+  long long BytesRead() const;
   // Milliseconds since a read of the device last found bytes (since the port was opened when none
   // did): how long the line has been silent, however much of what came waits unread.
   long long SilentMs() const;
@@ -143,7 +145,7 @@ class SerialPort {
   mutable std::mutex mu_;  // guards what follows
   std::vector<std::uint8_t> buf_;  // a ring of kInputBufferBytes
   std::size_t head_ = 0, count_ = 0;
-  long long deviceReads_ = 0;
+  long long deviceReads_ = 0, bytesRead_ = 0;
   long long lostBytes_ = 0;  // came while the buffer was full
   bool failed_ = false;
   bool signalled_ = false;  // inputFd_ is readable

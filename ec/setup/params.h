@@ -226,6 +226,11 @@ struct ExperimentParams {
   std::int32_t m_firmwareVersion = 0;
   std::int32_t m_programVersion = 0;
   std::int32_t m_optionIndex86 = 0, m_optionIndex87 = 0, m_optionIndex88 = 0, m_optionIndex89 = 0;
+  // The Fourier spectrum's settings, kept with the data they describe: x scale (0 component
+  // number, 1 frequency in 1/s, 2 in 1/V), y scale (0 linear, 1 logarithmic), y expression
+  // (0 magnitude, 1 real part, 2 imaginary part); and whether the imaginary and the real part
+  // follow the magnitude in the y array (the second and third block).
+  std::int32_t m_ftXMode = 0, m_ftYMode = 0, m_ftPart = 0, m_ftPartsStored = 0;
   // Further index words of the record that the file does not store.
   std::int32_t m_graphSubType = 0, m_graphSubType2 = 0;
   std::int32_t m_displayOptions = 0;

@@ -274,7 +274,7 @@ void CEcView::OnDraw(DC& dc) {
   g.m_nNoiseMode = p.m_ecnMode;
   g.m_nAxisThickness = g_axisLineThickness, g.m_nYTitleRotation = g_yTitleRotation;
   g.m_nColorScale = g_colorBarIndex, g.m_nGridStyle = g_gridLineIndex;
-  g.m_nFtXMode = d.m_ftXMode, g.m_nFtYMode = d.m_ftYMode, g.m_nFtPart = d.m_ftPart;
+  g.m_nFtXMode = p.m_ftXMode, g.m_nFtYMode = p.m_ftYMode, g.m_nFtPart = p.m_ftPart;
   g.m_nScanMode = p.m_secmMode, g.m_nScanSignal = d.m_secmZData, g.m_nImpedanceSignal = d.m_secmData;
   g.m_nXDivisions = d.m_xDivisions, g.m_nXMinorDivisions = d.m_xMinor;
   g.m_nYDivisions = d.m_yDivisions, g.m_nYMinorDivisions = d.m_yMinor;
@@ -645,7 +645,7 @@ void CEcView::PlotPresent(DC& dc, CGraphDraw& g) {
       }
       if (bars) {
         g.m_bPenUp = 1;
-        const float b = (g.m_fYMin < 0 && d.m_ftYMode == 0) ? 0.0f : g.m_fYMin;
+        const float b = (g.m_fYMin < 0 && d.m_snapshot.m_ftYMode == 0) ? 0.0f : g.m_fYMin;
         g.PlotPoint(dc, x[i], b);
         g.PlotPoint(dc, x[i], std::min(y[i], g.m_fYMax));
       } else {
@@ -914,7 +914,7 @@ void CEcView::PlotOverlay(DC& dc, CGraphDraw& g) {
       }
       if (bars) {
         g.m_bPenUp = 1;
-        const float b = (g.m_fYMin < 0 && d.m_ftYMode == 0) ? 0.0f : g.m_fYMin;
+        const float b = (g.m_fYMin < 0 && d.m_snapshot.m_ftYMode == 0) ? 0.0f : g.m_fYMin;
         g.PlotPoint(dc, x[j], b);
         g.PlotPoint(dc, x[j], std::min(y[j], g.m_fYMax));
       } else {

@@ -88,7 +88,11 @@ std::string CEcView::ReadoutText(float x, float y, float raw) {
   };
   auto xS = [&](const char* fmt) { return platform::Format(fmt, dx, Y3.c_str()); };
   const std::string def = xS("E=%.4fV  i=%sA  ");
-  if (d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot) return fs("X=%s  Y=%s  ", X3, Y3);
+  // A Fourier spectrum reads its frequency where its axis is one.
+  if (p.m_procFourierSpectra && p.m_ftXMode == 1) return fs("Freq=%sHz  Y=%s  ", X3, Y3);
+  if (p.m_procFourierSpectra && p.m_ftXMode == 2) return fs("Freq=%s/V  Y=%s  ", X3, Y3);
+  if (d.m_xyPlot || d.m_peakParamPlot || d.m_semilogPlot || d.m_specialPlot || p.m_procFourierSpectra)
+    return fs("X=%s  Y=%s  ", X3, Y3);
   const int t = pl.technique, k = pl.plotKind, ch = pl.channel;
   const bool V = pl.voltageChannel, Q = pl.qcm, S = pl.secondChannel, QS = p.m_qcmOn != 0;
   auto qcmLine = [&](const char* e) -> std::string {

@@ -9,10 +9,12 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acq_fixture.h"
 #include "acquisition/sweep_internal.h"
+#include "base/techname.h"
 #include "platform/draw.h"
 
 namespace {
@@ -673,5 +675,112 @@ TEST_F(AcqTest, ACvFromOutsideTheWindowScansFromInitE) {
     EXPECT_NEAR(r.m_x[lo], 0.2215, 0.01);
     EXPECT_NEAR(-r.m_y[lo], PeakCurrent(0.1), 0.15 * PeakCurrent(0.1));
     if (c.highE > 0.35f) EXPECT_NEAR(r.m_x[hi], 0.2785, 0.01);
+  }
+}
+
+// A reversal is placed where the instrument turned, however far behind the program is: every
+// potential the run stores is the one the instrument applied, down from 0.5 V to the turn and
+// back up to the high vertex, where the run ends with the vertex's reading. Each streaming data
+// mode; the program caught up (nothing waits at the port) or behind (its user interface held
+// 200 ms before the request, the readings piling up); a reversal that ends a pause. The
+// instrument is held once the program is about to ask, until the reverse byte has reached it, so
+// that where it turns does not depend on the machine's load.
+TEST_F(AcqTest, AReversalIsPlacedWhereTheInstrumentTurned) {
+  enum Lag { kCaughtUp, kBehind, kPaused };
+  enum Loop { kOne, kAux, kSwap };
+  struct Case {
+    const char* name;
+    float rate, interval;
+    int autoSens, askAt;
+    Lag lag;
+    Loop loop;
+  } cases[] = {
+      {"sums", 0.1f, 0.001f, 0, 50, kCaughtUp, kOne},
+      {"sums, behind", 0.1f, 0.001f, 0, 50, kBehind, kOne},
+      {"words, behind", 0.3f, 0.001f, 0, 50, kBehind, kOne},
+      {"ranged, behind", 0.1f, 0.001f, 1, 50, kBehind, kOne},
+      {"averaged, behind", 1.0f, 0.005f, 0, 20, kBehind, kOne},
+      {"sums, after a pause", 0.1f, 0.001f, 0, 50, kPaused, kOne},
+      {"two channels, behind", 0.1f, 0.001f, 0, 50, kBehind, kAux},
+      {"two channels", 0.1f, 0.001f, 0, 50, kCaughtUp, kAux},
+      {"swapped electrodes, behind", 0.1f, 0.001f, 0, 50, kBehind, kSwap},
+      {"swapped electrodes", 0.1f, 0.001f, 0, 50, kCaughtUp, kSwap},
+  };
+  static std::atomic<bool> park;    // the instrument is held until the reverse byte reaches it
+  static std::atomic<bool> parked;  // and has been held since
+  static std::atomic<long> sent;    // the bytes it had sent then
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    park = parked = false;
+    sent = 0;
+    qevsim::Options o{2.0};
+    o.recordSweep = true;
+    // Once asked to park, the instrument holds as soon as a reading of its waits unread at the port,
+    // until the reverse byte has come.
+    o.hold = [this] {
+      if (!park) return false;
+      const auto b = sim_->ControlBytes();
+      if (std::count(b.begin(), b.end(), wire::kReverseByte) > 0) return park = false;
+      if (!parked && platform::ThePort().QueuedBytes() > 0) sent = sim_->BytesSent(), parked = true;
+      return parked.load();
+    };
+    // Held, and every byte it sent has reached the port (none is still on the terminal's way).
+    auto held = [] { return WaitUntil([] { return parked && platform::ThePort().BytesRead() >= sent; }); };
+    Start(o);
+    if (c.loop == kSwap) CRun::RegisterLoop(0, &SwapElectrodes), g_held = 0.5f;
+    CRun r(control_);
+    Common(r, kTechCv);
+    r.m_auxRecord = c.loop == kAux;
+    r.m_sensitivity2 = r.m_sensitivity;
+    r.m_initE = 0.5f, r.m_highE = 0.5f, r.m_lowE = -1.0f, r.m_initPolarity = 0, r.m_segments = 2;
+    r.m_scanRate = c.rate, r.m_sampleInterval = c.interval, r.m_autoSens = c.autoSens;
+    bool asked = false, pauseAsked = false;
+    host_->onPump = [&] {
+      if (asked || r.m_iNN < c.askAt) return;
+      switch (c.lag) {
+        case kBehind:
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the readings pile up meanwhile
+          park = true;
+          ASSERT_TRUE(held());
+          break;
+        case kCaughtUp:
+          // The point the loop waits for comes, and the instrument holds after it: the request
+          // goes out with nothing waiting at the port.
+          if (platform::ThePort().QueuedBytes() > 0) return;
+          park = true;
+          ASSERT_TRUE(held());
+          break;
+        case kPaused: {
+          if (!pauseAsked) pauseAsked = true, control_.pauseRequested = 1;
+          const auto b = sim_->ControlBytes();
+          if (std::find(b.begin(), b.end(), wire::kPauseByte) == b.end()) return;  // not paused yet
+          // Paused (it sends nothing more once it has taken the byte), every byte at the port.
+          ASSERT_TRUE(WaitUntil([this] { return platform::ThePort().BytesRead() >= sim_->BytesSent(); }));
+          break;
+        }
+      }
+      asked = true;
+      control_.reverseScanRequested = 1;
+    };
+    ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
+    host_->onPump = nullptr;
+    EXPECT_EQ(host_->LastBoxText(), "");
+    ASSERT_TRUE(asked);
+    const std::vector<long> turns = sim_->Turns();
+    ASSERT_EQ(turns.size(), 1u);
+    const std::vector<double> applied = sim_->SweepPotentials();
+    ASSERT_LE(static_cast<size_t>(r.m_iNN), applied.size());
+    // (The second electrode's DAC sets its start a fraction of a millivolt off.)
+    ASSERT_NEAR(r.m_x[0], applied[0], c.loop == kSwap ? 5e-4 : 5e-5);
+    for (int k = 1; k < r.m_iNN; ++k)
+      ASSERT_NEAR(r.m_x[k] - r.m_x[0], applied[static_cast<size_t>(k)] - applied[0], 5e-5) << k;
+    // Down for the readings before the turn, up again to the vertex (where the first point of
+    // the swap, stored after its step, stands a step below), and no further.
+    EXPECT_EQ(r.m_iNN, 2 * turns[0] - (c.loop == kSwap ? 0 : 1));
+    EXPECT_NEAR(r.m_x[r.m_iNN - 1], c.loop == kSwap ? 0.5f : r.m_x[0], 1e-5);
+    EXPECT_FLOAT_EQ(r.m_segments, 2.0f);
+    EXPECT_EQ(r.m_scanReversed, 1);
+    control_.ClearRequests();
   }
 }

@@ -11,20 +11,25 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <sstream>
 
 #include "app/ecdoc.h"
 #include "app/test_doc_fixture.h"
 #include "app/wiring.h"
 #include "base/frameflags.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
+#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"
 #include "platform/dialog.h"
+#include "platform/draw.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "support/own_run_control.h"
 #include "support/run_header.h"
+#include "view/ecview.h"
 
 namespace {
 std::vector<char> Slurp(const std::string& path) {
@@ -290,6 +295,49 @@ TEST_F(DocFilesTest, ImpedanceRangeFollowsTheStoredFrequencies) {
   CEcDoc::AdjustImpedanceRange(same, 2, h2, l2, p2);
   EXPECT_EQ(h2, 5);
   EXPECT_EQ(p2, 3);
+}
+
+// An FT impedance run measures the frequencies of its signal, some of them below the low
+// frequency set (117.19 Hz of a run set to 200 Hz): its file opens with the range as set, in the
+// parameters and in the listing. A single-frequency data set whose frequencies go beyond its range
+// is opened with the range widened to them, as before.
+TEST_F(DocFilesTest, FtImpedanceKeepsTheLowFrequencySet) {
+  for (const std::int32_t mode : {kImpModeFt, kImpModeSingleFreq}) {
+    SCOPED_TRACE(mode);
+    TestDoc doc;
+    ExperimentParams& p = doc.m_params;
+    p.m_technique = kTechImp;
+    p.m_impMode = mode;
+    p.m_sourceExperiment = 1;
+    p.m_highFreq = 100000, p.m_lowFreq = 200, p.m_pointsPerDecade = 12;
+    const std::int32_t n = 36;
+    for (std::int32_t i = 0; i < n; ++i) {
+      doc.m_workX[i] = doc.m_workX[n + i] = static_cast<float>(1e5 * std::pow(10.0, -i / 12.0)) * 0.999f;
+      doc.m_workY[i] = 100.0f + static_cast<float>(i), doc.m_workY[n + i] = -5.0f - static_cast<float>(i);
+    }
+    ASSERT_LT(doc.m_workX[n - 1], 200.0f);
+    doc.m_pointCount = n, doc.m_firstIndex = 0, doc.m_lastIndex = n;
+    doc.m_saveMode = 2;
+    doc.m_savePath = Path("imp.bin");
+    ASSERT_TRUE(doc.SaveData());
+
+    TestDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(Path("imp.bin"))) << host_->LastBoxText();
+    opened.m_textPath = Path("imp.txt");
+    opened.ListData(1);
+    std::ifstream listed(Path("imp.txt"));
+    std::string line, low;
+    while (std::getline(listed, line))
+      if (line.rfind("Low Frequency (Hz) = ", 0) == 0) low = line;
+    if (mode == kImpModeFt) {
+      EXPECT_EQ(opened.m_snapshot.m_lowFreq, 200.0f);
+      EXPECT_EQ(opened.m_snapshot.m_highFreq, 100000.0f);
+      EXPECT_EQ(low, "Low Frequency (Hz) = 200\r");
+    } else {
+      EXPECT_EQ(opened.m_snapshot.m_lowFreq, doc.m_workX[n - 1]);
+      EXPECT_EQ(opened.m_snapshot.m_highFreq, 100000.0f);
+    }
+  }
 }
 
 TEST_F(DocFilesTest, ZeroFileIsReadThroughTheDataFileObject) {
@@ -727,4 +775,109 @@ TEST_F(DocFilesTest, SaveAsStartsInTheFolderOfTheFileOpened) {
   doc.OnFileSaveAs();
   ASSERT_FALSE(host_->fileDialogs.empty());
   EXPECT_EQ(host_->fileDialogs.back().initialDir, (dir_ / "runs").string());
+}
+
+namespace {
+// The rows of a listing's Fourier spectrum table: every value of each row after the caption.
+std::vector<std::vector<double>> SpectrumRows(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  bool table = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("FT Components", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (!table || line.empty()) continue;
+    std::replace(line.begin(), line.end(), ',', ' ');
+    std::istringstream s(line);
+    std::vector<double> row;
+    for (double v; s >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
+}
+}  // namespace
+
+// Data Proc > Fourier Spectrum of an i-t (445 points, 0.05 s) saved and opened again is the same
+// spectrum: the column titled Real holds the real part, Imaginary the imaginary part and Phase
+// their phase, against a direct transform of the points; the file opened lists the same table,
+// Convert to Text writes it, and its axis still reads in hertz.
+TEST_F(DocFilesTest, AFourierSpectrumSavedIsTheSpectrumReadBack) {
+  const int n = 445, padded = 512;
+  const float dt = 0.05f;
+  TestDoc doc;
+  doc.m_params.m_technique = doc.m_technique = 11;
+  doc.m_params.m_si = dt;
+  const std::int32_t date[6] = {2026, 12, 18, 9, 30, 0};
+  std::copy(date, date + 6, doc.m_params.m_dateTime);
+  doc.m_techName = "Amperometric i-t Curve";
+  doc.m_pointCount = n, doc.m_firstIndex = 0, doc.m_lastIndex = n;
+  std::vector<double> y(n);
+  for (int i = 0; i < n; ++i) {
+    const double t = i * dt;
+    y[i] = 2e-6 * std::exp(-t / 5) + 4e-7 * std::sin(2 * M_PI * 1.3 * t + 0.4) + 1e-7 * std::cos(0.37 * i * i);
+    doc.m_workX[i] = static_cast<float>(t), doc.m_workY[i] = static_cast<float>(y[i]);
+  }
+  doc.m_fileName = "it.bin";
+  doc.CopyParamsToData();
+  doc.PreparePlotData();
+  host_->dialogScripts.push_back([](platform::Dialog& ft) {
+    EXPECT_EQ(ft.CheckedRadio(201), 1);  // 1/sec (Hz) for a time axis
+    ft.SetCheck(172, 1);                 // the spectrum becomes the present data
+  });
+  doc.OnDataProcFourierSpectrum();
+  ASSERT_EQ(doc.m_pointCount, padded);
+  ASSERT_EQ(doc.m_params.m_procFourierSpectra, 1);
+
+  auto listing = [&](CEcDoc& d, const char* name) {
+    CDataFile rec(d.m_workX.size());
+    d.FillRecordForSave(rec);
+    EXPECT_TRUE(d.WriteTextListing(rec, Path(name)));
+    return SpectrumRows(Path(name));
+  };
+  const auto rows = listing(doc, "made.txt");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(padded));
+  double largest = 0;
+  for (int k = 0; k <= padded / 2; ++k) {
+    double re = 0, im = 0;
+    for (int i = 0; i < n; ++i) {
+      re += y[i] * std::cos(2 * M_PI * k * i / padded) / padded;
+      im -= y[i] * std::sin(2 * M_PI * k * i / padded) / padded;
+    }
+    largest = std::max(largest, std::hypot(re, im));
+    SCOPED_TRACE(k);
+    const auto& r = rows[static_cast<size_t>(k)];
+    ASSERT_EQ(r.size(), 5u);  // frequency, magnitude, real, imaginary, phase
+    EXPECT_NEAR(r[0], k / (padded * dt), 0.0006);
+    EXPECT_NEAR(r[1], std::hypot(re, im), 1e-3 * largest + 1e-12);
+    EXPECT_NEAR(r[2], re, 1e-3 * largest + 1e-12);
+    EXPECT_NEAR(r[3], im, 1e-3 * largest + 1e-12);
+    if (std::hypot(re, im) > 0.05 * largest) EXPECT_NEAR(r[4], std::atan2(im, re) * 180 / M_PI, 0.3);
+  }
+
+  doc.m_saveMode = 2;
+  doc.m_savePath = Path("ft.bin");
+  ASSERT_TRUE(doc.SaveData());
+  TestDoc other;
+  ASSERT_TRUE(other.OnOpenDocument(Path("ft.bin"))) << host_->LastBoxText();
+  EXPECT_EQ(listing(other, "opened.txt"), rows);
+  other.m_fileQueue = Path("ft.bin");
+  other.ConvertFileToText();
+  EXPECT_EQ(SpectrumRows(Path("ft.txt")), rows);
+  // The plot of the file opened reads its frequency on a hertz axis.
+  other.PreparePlotData();
+  other.m_dataDrawn = 1;
+  CEcView view;
+  other.AddView(&view);
+  platform::RecordingContext dc({1600, 1000});
+  view.OnDraw(dc);
+  const auto texts = dc.Texts();
+  EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("Frequency") == 0; }),
+            texts.end());
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "FT Component"), texts.end());
+  EXPECT_EQ(view.ReadoutText(0.5f, 1e-7f, 0.0f), "Freq=5.000e-1Hz  Y=1.000e-7  ");
+  other.RemoveView(&view);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
@@ -272,6 +273,129 @@ TEST(ListingRoundTrip, SaveAsTextThenReadGivesTheDataBack) {
       EXPECT_NEAR(back.m_y[k], rec.m_y[k], std::fabs(rec.m_y[k]) * 1e-5 + 1e-12) << k;
     }
   }
+}
+
+// The program's own names of a technique, as the application gives them to the reader.
+void ProgramNames(std::int32_t t, std::int32_t polar, std::int32_t strip, std::string& abbrev, std::string& name) {
+  CTechName n;
+  n.m_technique = t, n.m_polarographic = polar, n.m_stripping = strip;
+  n.FillNames();
+  if (!n.m_name.empty()) abbrev = n.m_abbreviation, name = n.m_name;
+}
+
+// A data set of technique t with every optional parameter line of its listing on (each value a
+// different one) and a curve of 40 points in each array block its rows list.
+void FillEveryLine(CDataFile& r, std::int32_t t) {
+  ExperimentParams& p = r.m_p;
+  p.m_technique = t;
+  static constexpr std::int32_t kStripping[] = {kTechLsv,   kTechScv,  kTechDpv, kTechSwv,  kTechAcv,
+                                                kTechShacv, kTechDnpv, kTechPsa, kTechFtacv};
+  p.m_stripping = std::find(std::begin(kStripping), std::end(kStripping), t) != std::end(kStripping);
+  p.m_depositAtDepositionE = 1, p.m_depE = -0.35f, p.m_depTime = 2, p.paramValue18 = 6.743e-9f;
+  p.m_initE = 0.5f, p.m_finalE = -0.1f, p.m_highE = 0.5f, p.m_lowE = -0.1f, p.m_initPolarity = 0;
+  p.m_finalEEnabled = 1, p.m_ocpCenter = 1, p.centerE = 0.125f, p.m_ecnMode = kNoiseCurrentPotential;
+  p.m_scanRate = 0.05f, p.m_si = 0.002f, p.m_incrE = 0.004f, p.m_segments = 2, p.m_quietTime = 3;
+  p.m_holdTime = 1.5f, p.m_sampleWidth = 0.0167f, p.m_pulseWidth = 0.06f, p.m_pulseWidth2 = 0.07f;
+  p.m_period = 0.3f, p.m_runTime = 32, p.m_amplitude = 0.025f, p.m_freq = 15, p.m_phase = 45;
+  p.m_endCurrentRatio = 3, p.m_iLimitLow = 2.5e-7f, p.m_stopMode = t == kTechBe ? 1 : 0, p.m_preE = 0.15f;
+  p.m_tolerance = 32768, p.m_current = 1e-6f, p.m_current2 = -2e-6f, p.m_priority = 1;
+  p.m_rdeOn = 1, p.m_rotationRate = 2000, p.m_precondOn = 1, p.m_autoSens = 0, p.m_sensitivity = 1e-5f;
+  p.m_highFreq = 100000, p.m_lowFreq = 0.05f, p.m_measTime = 2, p.m_impMode = kImpModeSingleFreq;
+  p.compensatedR = 55, p.uncompensatedR = 22;
+  // The traces every run records: double differential pulse amperometry's four curves,
+  // differential pulse amperometry's forward and reverse currents.
+  p.m_extendedTraces = 1, p.m_dpaSecondTrace = t == kTechDpa;
+  for (int k = 0; k < 3; ++k) p.precondE[k] = 0.1f * static_cast<float>(k + 1), p.precondT[k] = 2.0f + k;
+  for (int k = 0; k < 6; ++k) {
+    p.m_stepE[k] = 0.05f * static_cast<float>(k + 1), p.m_stepTime[k] = 0.25f + 0.125f * static_cast<float>(k);
+    p.m_stepE2[k] = -0.05f * static_cast<float>(k + 1), p.m_stepTime2[k] = 0.5f + 0.25f * static_cast<float>(k);
+    p.m_stepRate[k] = 0.01f * static_cast<float>(k + 1);
+  }
+  for (int k = 5; k < 11; ++k) p.m_impCycles[k] = static_cast<float>(k - 3);
+  const bool sweepStep = t == kTechSsf;
+  if (sweepStep) {
+    // Two sweeps and a step between them: 0.5 V at 2 mV (250 rows of 0.1 V in the test's 40-row
+    // scale: 20 rows), the step's time at its interval, the second sweep.
+    p.m_stepE2[0] = 0.5f, p.m_stepTime2[0] = 0.46f, p.m_si = 0.002f;  // 20 rows
+    p.m_stepTime[0] = 0.1f, p.m_runTime = 0.01f;                      // 10 rows
+    p.m_stepE2[1] = 0.2f, p.m_stepTime2[1] = 0.18f;                   // the 10 rows left
+    for (int k = 2; k < 6; ++k) p.m_stepTime2[k] = p.m_stepE2[k];
+    for (int k = 1; k < 6; ++k) p.m_stepTime[k] = 0;
+    const std::int32_t ends[12] = {20, 30, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40};
+    std::copy(std::begin(ends), std::end(ends), p.segmentRows);
+  }
+  if (t == kTechCp || t == kTechIchrg) p.m_stepTime[2] = p.m_stepTime[3] = 0;  // no hold table
+  const int n = 40;
+  r.m_pointCount = n, r.m_firstIndex = 0, r.m_lastIndex = n, p.m_pointsPerStep = n / 2;
+  p.m_dateTime[0] = 2020, p.m_dateTime[1] = 9, p.m_dateTime[2] = 21;
+  g_textTechniqueNames(t, 0, p.m_stripping, r.m_techAbbrev, r.m_techName);
+  // Values as a listing of 4 significant figures writes them, so that what is derived from them
+  // (a logarithm, a charge) comes out the same from the values read back.
+  auto listed = [](const char* form, double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, form, v);
+    return std::strtof(text, nullptr);
+  };
+  static constexpr std::int32_t kPotentialRows[] = {kTechCv,  kTechLsv, kTechScv,   kTechTafel, kTechDpv,  kTechNpv,
+                                                    kTechSwv, kTechAcv, kTechShacv, kTechHmv,   kTechDnpv, kTechFtacv};
+  const bool potential = std::find(std::begin(kPotentialRows), std::end(kPotentialRows), t) != std::end(kPotentialRows);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < n; ++i) {
+      const double e = 0.5 - 0.004 * (i + 1);
+      r.m_x[c * n + i] = t == kTechImp ? listed("%.3e", 1000.0 / (i + 1))
+                         : potential   ? listed("%.3f", e)
+                                       : listed("%.3e", 0.05 * (i + 1));
+      // A peak near 0.3 V, another height in each block.
+      r.m_y[c * n + i] = listed("%.3e", (1e-5 + 2e-6 * c) / (1 + 400 * (e - 0.3) * (e - 0.3)));
+    }
+}
+
+// The first line in which two texts differ, both sides shown.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::string l, m;
+  for (int k = 1;; ++k) {
+    const bool more = static_cast<bool>(std::getline(x, l)), other = static_cast<bool>(std::getline(y, m));
+    if (!more && !other) return "the same";
+    if (l != m || more != other) return "line " + std::to_string(k) + ": \"" + l + "\" read back as \"" + m + "\"";
+  }
+}
+
+// Every technique that a listing can be read back for: its listing, with every optional line
+// on (and again with the auxiliary signal recorded), read by the text reader and listed again
+// gives the same listing, header, parameters, results and data rows alike.
+TEST(ListingRoundTrip, EveryTechniquesListingReadBackListsTheSame) {
+  platform::ScopedHeadlessHost host;
+  g_textTechniqueNames = ProgramNames;
+  for (std::int32_t t = 0; t < kTechniqueCount; ++t)
+    for (const bool aux : {false, true}) {
+      // The techniques whose runs record the auxiliary signal.
+      static constexpr std::int32_t kAux[] = {kTechCv, kTechLsv, kTechCa, kTechIt, kTechSsf, kTechCp};
+      if (!IsTechniqueAvailable(t) || t == kTechSisecm) continue;
+      if (aux && std::find(std::begin(kAux), std::end(kAux), t) == std::end(kAux)) continue;
+      SCOPED_TRACE(std::to_string(t) + (aux ? " with the auxiliary signal" : ""));
+      CDataFile rec(kCap);
+      FillEveryLine(rec, t);
+      rec.m_p.m_auxRecord = aux;
+      auto list = [&](const CDataFile& from, const char* name) {
+        CListData l(kCap);
+        AllSections(l);
+        l.m_sigFigures = 4;
+        l.m_reportPeakPotential = l.m_reportPeakCurrent = l.m_reportPeakArea = 1;
+        l.FillFromRecord(from);
+        l.m_outputPath = TempPath(name);
+        l.m_fileName = "";
+        EXPECT_TRUE(l.SaveToFile());
+        return ReadAll(l.m_outputPath);
+      };
+      const std::string first = list(rec, "every.txt");
+      CDataFile back(kCap);
+      back.m_showErrors = 0;
+      ASSERT_EQ(ReadTextFile(back, TempPath("every.txt")), 1) << back.m_lastError << "\n" << first.substr(0, 1500);
+      const std::string again = list(back, "again.txt");
+      EXPECT_EQ(again, first) << FirstDifference(first, again);
+    }
+  g_textTechniqueNames = nullptr;
 }
 
 // A save that cannot be completed (here the file-size limit stands for a full disk) keeps

@@ -16,16 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "app/ecdoc.h"
+#include "app/wiring.h"
 #include "base/settings.h"
 #include "datafile/datafile.h"
 #include "datafile/listdata.h"
 #include "instrument/run.h"
 #include "macro/macrofile.h"
+#include "platform/draw.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
 #include "support/build_tree.h"
 #include "support/file_bytes.h"
+#include "support/own_run_control.h"
 #include "support/temp_home.h"
+#include "view/ecview.h"
 
 namespace {
 
@@ -417,6 +422,8 @@ const TechniqueCase kTechniqueCases[] = {
     {"cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:0.5\ncl:2\nsi:0.001\n", 1000},
     // At 0.2 V/s the acquisition raises a 0.5 mV interval to 1 mV: the file rebuilds x from that.
     {"lsv", "tech:lsv\nei:0.5\nef:0\nv:0.2\nsi:0.0005\n", 500},
+    // Stripping: the deposition's lines (its charge among them) stand before the quiet time.
+    {"lssv", "tech:lssv\nei:0\nef:0.5\nv:0.5\nsi:0.001\ndept:2\n", 500},
     {"scv", "tech:scv\nei:0.5\nef:0\nincre:0.004\nprod:0.02\nsw:0.005\ncl:1\n", 125},
     {"tafel", "tech:tafel\nei:0.5\nef:0\nv:0.5\ncl:1\n", 500},
     {"ca", "tech:ca\nei:0.5\neh:0.5\nel:0\npw:0.25\ncl:2\nsi:0.001\n", 500},
@@ -441,6 +448,7 @@ const TechniqueCase kTechniqueCases[] = {
     {"ecn", "tech:ecn\nsi:0.1\nst:10\necni\n", 100},
     {"ocpt", "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n", 100},
     {"be", "tech:be\nei:-0.2\nsi:1\nst:30\niratio:0\n", 30},
+    {"bepre", "tech:be\nei:-0.2\nbepe:0\nbept:5\nsi:1\nst:30\niratio:0\n", 30},
     {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n", 20},
     {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n", 20},
     {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n", 32768, "Absolute ACV data: E/V, i/A"},
@@ -517,15 +525,91 @@ std::string WithoutFileLine(const std::string& listing) {
   return listing.substr(0, at) + (end == std::string::npos ? "" : listing.substr(end));
 }
 
-// Every technique run with the retrieve file on: the saved file read back and the run's
-// retrieve file (read by the next program's first window) list what the run listed, letter for
-// letter at 10 significant figures: header, parameters, results and data (but the "File:" line).
+// The result lines among lines (a listing's results section, or the texts a view drew), in order.
+std::vector<std::string> ResultLines(const std::vector<std::string>& lines) {
+  static const char* const kResults[] = {
+      "Ep = ", "ip = ",  "Eh = ",  "Ehw = ", "Ap = ",      "Ah = ",    "Ew = ",       "iw = ",
+      "tp = ", "Slp = ", "Int = ", "Cor = ", "Total Q = ", "End i = ", "Residue i = "};
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    for (const char* r : kResults)
+      if (l.rfind(r, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// Compares a listing of data read back with the listing of the run, line by line. A listing read
+// back from the run's own text (`text` names the technique case, else empty) differs only where
+// the text cannot carry a value:
+// - "Sample Interval (s)" of chronoamperometry and chronocoulometry: the run's interval, whole
+//   timer units of 10 us in single precision (100 x 1e-5 s), lies one step below the float
+//   nearest 1 ms; the listing writes it 1e-3, which reads as that nearest float and lists as 0.001.
+// - The tables after the rows of FT A.C. voltammetry: their potentials are means over a period of
+//   the listed potentials, which carry three decimals, and may come out 0.001 V apart.
+void ExpectListsAsTheRun(const std::string& opened, const std::string& run, const std::string& text) {
+  const std::vector<std::string> a = LinesOf(opened), b = LinesOf(run);
+  const bool interval = text == "ca" || text == "cc", tables = text.rfind("ftacv", 0) == 0;
+  bool inTables = false;
+  int reported = 0;
+  for (std::size_t k = 0; k < std::max(a.size(), b.size()) && reported < 3; ++k) {
+    const std::string got = k < a.size() ? a[k] : "(none)", want = k < b.size() ? b[k] : "(none)";
+    if (want.rfind("Absolute ACV data", 0) == 0) inTables = tables;
+    if (got == want) continue;
+    if (interval && want == "Sample Interval (s) = 1e-3" && got == "Sample Interval (s) = 0.001") continue;
+    const std::size_t comma = want.find(',');
+    if (inTables && comma != std::string::npos && got.size() > comma && got.substr(comma) == want.substr(comma) &&
+        std::fabs(std::strtod(got.c_str(), nullptr) - std::strtod(want.c_str(), nullptr)) < 0.0011)
+      continue;
+    ADD_FAILURE() << "line " << k + 1 << ": the run listed \"" << want << "\", read back \"" << got << "\"";
+    ++reported;
+  }
+}
+
+// A data file opened as the program opens it (File > Open: a listing through the text reader, any
+// other file through the binary reader), listed as the program lists its present data (the
+// settings of the program folder), and the result lines its view draws. An empty listing when the
+// open failed.
+struct Opened {
+  std::string listing;
+  std::vector<std::string> viewResults;
+  std::string boxes;  // what the open said
+};
+Opened OpenAndList(const std::string& path, const std::string& out) {
+  static const bool hooks = (InstallRunnerHooks(), true);
+  (void)hooks;
+  for (int n = 1; n <= 12; ++n) setenv(("QEV_COM" + std::to_string(n)).c_str(), "/nonexistent/qev-port", 1);
+  platform::ScopedHeadlessHost host;
+  Opened o;
+  TestDoc doc;
+  CEcView view;
+  doc.AddView(&view);
+  doc.m_dataSaved = 1;  // nothing of the window's own to keep
+  const std::size_t before = host->boxes.size();
+  if (doc.OnOpenDocument(path)) {
+    doc.m_textPath = out;
+    doc.ListData(1);
+    o.listing = ReadAll(out);
+    platform::RecordingContext dc({1000, 700});
+    view.OnDraw(dc);
+    o.viewResults = ResultLines(dc.Texts());
+  }
+  for (std::size_t k = before; k < host->boxes.size(); ++k) o.boxes += host->boxes[k].spec.text + "\n";
+  doc.RemoveView(&view);
+  return o;
+}
+
+// Every technique run with the retrieve file on: the saved file read back, the run's retrieve
+// file (read by the next program's first window), and the run's own listing and saved file opened
+// in a window list what the run listed, letter for letter at 10 significant figures: header,
+// parameters, results and data (but the "File:" line, and the limits of ExpectListsAsTheRun).
 // Each run is a program of its own, and so is each retrieve.
 class EveryTechniqueRetrieved : public ::testing::TestWithParam<int> {};
 
+// Four groups: each case is two programs and two windows that open its files.
+constexpr int kRetrievedGroups = 4;
+
 TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
   std::vector<TechniqueCase> cases;
-  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kTechniqueCases); k += kTechniqueGroups)
+  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kTechniqueCases); k += kRetrievedGroups)
     if (kTechniqueCases[k].rows >= 0) cases.push_back(kTechniqueCases[k]);
   for (const TechniqueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -557,11 +641,35 @@ TEST_P(EveryTechniqueRetrieved, ListsAsTheRunDid) {
       ASSERT_NE(at, std::string::npos) << listing.substr(0, 1000);
       expected.replace(at + 6, 2, "SF");
     }
+    // Nor for stripping: a retrieved stripping run lists as the plain technique, without its
+    // deposition.
+    if (name == "lssv") {
+      std::string plain;
+      for (const std::string& l : LinesOf(expected))
+        if (l.rfind("Deposition ", 0) != 0)
+          plain += (l == "Linear Sweep Stripping Voltammetry" ? std::string("Linear Sweep Voltammetry") : l) + "\r\n";
+      expected = plain;
+    }
     EXPECT_EQ(retrieved, expected) << "retrieved\n" << again.log;
+    // The run's listing and its saved file opened as the program opens them (File > Open) list
+    // what the run listed; the view of each draws the results its listing lists (the view those
+    // of the curve it plots: a square wave's difference).
+    for (const std::string ext : {".txt", ".bin"}) {
+      SCOPED_TRACE(ext);
+      const Opened opened = OpenAndList(home.path(name + ext), home.path(name + "-opened.txt"));
+      ASSERT_FALSE(opened.listing.empty()) << opened.boxes;
+      EXPECT_EQ(opened.boxes, "");  // nothing to say ("No data available." of a data set read without its layout)
+      ExpectListsAsTheRun(WithoutFileLine(opened.listing), listing, ext == ".txt" ? name : "");
+      const std::vector<std::string> results = ResultLines(LinesOf(opened.listing));
+      ASSERT_LE(opened.viewResults.size(), results.size()) << opened.listing.substr(0, 1500);
+      EXPECT_TRUE(std::equal(opened.viewResults.begin(), opened.viewResults.end(), results.begin()))
+          << "the view draws " << ::testing::PrintToString(opened.viewResults);
+      if (!results.empty()) EXPECT_FALSE(opened.viewResults.empty()) << opened.listing.substr(0, 1500);
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryTechniqueRetrieved, ::testing::Range(0, kTechniqueGroups));
+INSTANTIATE_TEST_SUITE_P(MacroEndToEnd, EveryTechniqueRetrieved, ::testing::Range(0, kRetrievedGroups));
 
 // The "Ep = " and "ip = " values of the results section, in order.
 std::vector<std::pair<double, double>> ListedPeaks(const std::string& listing) {
@@ -803,6 +911,12 @@ TEST(MacroEndToEnd, SecondElectrodeWordsListOnlyTheRecordedColumns) {
     ASSERT_FALSE(again.empty()) << host->LastBoxText();
     EXPECT_EQ(TableOf(again).captions, c.captions) << again.substr(0, 2000);
     ExpectSameRows(listing, again, nullptr, 0);
+    // The listing opened in a window lists the same columns again (its results, found afresh in
+    // values of the listing's four figures, may differ in their last digit).
+    const Opened opened =
+        OpenAndList(home.path(std::string(c.name) + ".txt"), home.path(std::string(c.name) + "-o.txt"));
+    EXPECT_EQ(TableOf(opened.listing).captions, c.captions) << opened.boxes;
+    ExpectSameRows(listing, opened.listing, nullptr, 0);
   }
 }
 

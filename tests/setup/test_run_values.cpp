@@ -29,27 +29,11 @@
 #include "platform/text.h"
 #include "setup/repeat.h"
 #include "sim_fixture.h"
+#include "support/file_bytes.h"
 #include "support/own_run_control.h"
 #include "view/ecview.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 // What follows `label` on the first line that begins with it; "" when no line does.
 std::string After(const std::vector<std::string>& lines, const std::string& label) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/equationhelp.h"
+#include "base/techname.h"
 #include "graph/graphoptions.h"
 #include "graph/plotdialogs.h"
 #include "support/message_table.h"
@@ -116,6 +117,38 @@ TEST_F(MouseTest, ReadoutTexts) {
   d.m_plotted.technique = 14, d.m_plotted.plotKind = 0;
   EXPECT_EQ(view_.ReadoutText(10.0f, 20.0f, 1000.0f), "Freq=1.000e+003  Z\"=2.000e+1  Z'=1.000e+1  ");
   g_cursorLock = 0;
+}
+
+// Data Proc > Fourier Spectrum of a CV, an i-t and a square wave voltammogram, kept or only shown:
+// the readout reads the spectrum's frequency, never the potential or the time of the data it came
+// from.
+TEST_F(MouseTest, ASpectrumReadsItsFrequency) {
+  struct Case {
+    int technique;
+    const char* text;
+  } cases[] = {
+      {kTechCv, "Freq=2.000e+0Hz  Y=3.000e-7  "},
+      {kTechIt, "Freq=2.000e+0Hz  Y=3.000e-7  "},
+      {kTechSwv, "Freq=2.000e+0/V  Y=3.000e-7  "},
+  };
+  Paint(64);
+  CEcDoc& d = *doc_;
+  for (const Case& c : cases)
+    for (int override : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << c.technique << " override " << override);
+      MakeCv(d, 64);
+      d.m_technique = d.m_snapshot.m_technique = c.technique;
+      d.m_params = d.m_snapshot;
+      d.m_firstIndex = 0, d.m_lastIndex = d.m_pointCount;
+      d.PreparePlotData();
+      host_->dialogScripts.push_back([override](platform::Dialog& ft) { ft.SetCheck(172, override); });
+      d.OnDataProcFourierSpectrum();
+      ASSERT_EQ(d.m_snapshot.m_procFourierSpectra, 1);
+      platform::RecordingContext rc({1000, 700});
+      view_.OnDraw(rc);  // a paint without override forgets the data copy's flag, not the plot's
+      d.m_plotted.technique = c.technique, d.m_plotted.plotKind = 0;
+      EXPECT_EQ(view_.ReadoutText(2.0f, 3e-7f, 0.0f), c.text);
+    }
 }
 
 // A double-click on the X axis band opens Axis Options for that axis. Its freeze range is the range

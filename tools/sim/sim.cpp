@@ -534,7 +534,8 @@ void Instrument::Control(std::uint8_t b) {
   if (b == wire::kStopByte) stopSeen_ = true, paused_ = false;
   if (b == wire::kPauseByte) paused_ = true;
   if (b == wire::kResumeByte) paused_ = false;
-  if (b == wire::kReverseByte) reverse_ = true;
+  // A reverse during a pause ends it: the scan goes on the other way.
+  if (b == wire::kReverseByte) ++reverse_, paused_ = false;
 }
 
 void Instrument::DrainControl() {
@@ -588,10 +589,22 @@ void Instrument::SendAfterStop() {
   if (Send(opt_.afterStop.data(), static_cast<int>(opt_.afterStop.size()))) ++afterStopsSent_;
 }
 
-bool Instrument::TakeReverse() {
-  bool r = reverse_;
-  reverse_ = false;
+int Instrument::TakeReverse() {
+  const int r = reverse_;
+  reverse_ = 0;
   return r;
+}
+
+void Instrument::NoteTurn(long reading, double e) {
+  if (opt_.verbose) std::fprintf(stderr, "qev-sim: scan turned after reading %ld at E = %.4f V\n", reading, e);
+  std::lock_guard<std::mutex> lock(mu_);
+  turns_.push_back(reading);
+}
+
+void Instrument::NoteSweepReading(double e) {
+  if (!opt_.recordSweep) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  sweepPotentials_.push_back(e);
 }
 
 double Instrument::DacPotential() const {
@@ -926,7 +939,8 @@ void Instrument::Answer(const Packet& p) {
   // the other monitor loops) starts the readings.
   if ((p.code == wire::kSetE1 || p.code == wire::kCellOn) && lvdtArmed_) {
     lvdtArmed_ = false;
-    stopSeen_ = paused_ = reverse_ = false;
+    stopSeen_ = paused_ = false;
+    reverse_ = 0;
     stream::LvdtStream(*this, p);
     return;
   }
@@ -1192,7 +1206,8 @@ void Instrument::Answer(const Packet& p) {
     }
     case wire::After::Start:
       if (StreamFn fn = StreamFor(p.code)) {
-        stopSeen_ = paused_ = reverse_ = false;
+        stopSeen_ = paused_ = false;
+        reverse_ = 0;
         // A held clock holds every stream's first reading too (a test that stops the run before
         // it depends on no reading coming), and a stop that came with the start ends it unsent.
         // The charge integrator's two idle readings answer its start at once (the stream holds
@@ -1408,6 +1423,14 @@ std::vector<std::uint8_t> Instrument::IdBytes() const {
 std::vector<std::uint8_t> Instrument::ControlBytes() const {
   std::lock_guard<std::mutex> lock(mu_);
   return controlBytes_;
+}
+std::vector<long> Instrument::Turns() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return turns_;
+}
+std::vector<double> Instrument::SweepPotentials() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return sweepPotentials_;
 }
 std::string Instrument::FirmwareText() const {
   std::lock_guard<std::mutex> lock(mu_);

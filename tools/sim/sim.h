@@ -32,7 +32,7 @@ struct Options {
   std::vector<long> loseAfterBytes;
   int loseAfterCommand = -1;
   // Says each byte lost on the way (drop, loseAfterBytes) on standard error, by its count among the
-  // bytes sent before it: "qev-sim: byte 1964 lost".
+  // bytes sent before it: "qev-sim: byte 1964 lost"; and where a sweep turned on a reverse byte.
   bool verbose = false;
   // A USB serial adapter without flow control: its FIFO holds this many bytes that the program
   // has not read, and the bytes that come while it is full are lost (0: the terminal holds all,
@@ -73,6 +73,9 @@ struct Options {
   // (a test holds the instrument until the program has caught up with it or has been heard).
   // Called on the instrument's thread.
   std::function<bool()> hold;
+  // In process only: the sweep streams keep the potential of every reading they send
+  // (Instrument::SweepPotentials).
+  bool recordSweep = false;
 };
 
 // The X/Y/Z positioner's stepper-motor controller behind the instrument (codes 130-136, 140).
@@ -212,8 +215,14 @@ class Instrument {
   // stop, pause, resume and reverse bytes as they come; pauses hold the wait.
   // False when a stop byte came (or the link went away): the stream must end.
   bool Pace(double simSeconds);
-  // Takes a pending reverse-scan request.
-  bool TakeReverse();
+  // Takes the reverse-scan requests that came since the last take (each turns the scan).
+  int TakeReverse();
+  // A sweep stream turned its scan after `reading` readings, the last of them at e (V): kept for
+  // the tests and said on standard error with --verbose ("qev-sim: scan turned after reading N at
+  // E = x V").
+  void NoteTurn(long reading, double e);
+  // With Options::recordSweep, each reading a sweep stream sends, at the potential it was read at.
+  void NoteSweepReading(double e);
   bool StopSeen() const { return stopSeen_; }
   // How many times the afterStop bytes have been sent in full.
   int AfterStopsSent() const { return afterStopsSent_.load(); }
@@ -312,6 +321,10 @@ class Instrument {
   std::vector<Packet> Packets() const;
   std::vector<std::uint8_t> IdBytes() const;
   std::vector<std::uint8_t> ControlBytes() const;  // stop/pause/resume/reverse/zero-current bytes seen
+  // Where the sweep streams turned their scan on a reverse byte: the readings sent before each turn.
+  std::vector<long> Turns() const;
+  // The potential (V) of every reading the sweep streams sent (Options::recordSweep), in order.
+  std::vector<double> SweepPotentials() const;
   std::string FirmwareText() const;                // the HEX text of the last upload
   int FirmwareRecords() const;                     // valid data records of the last upload (-1: bad file)
   std::vector<std::uint8_t> Store() const;
@@ -472,7 +485,8 @@ class Instrument {
   double lastStepTime_ = 0;  // when the cell was last advanced
 
   // Run control.
-  bool stopSeen_ = false, paused_ = false, reverse_ = false;
+  bool stopSeen_ = false, paused_ = false;
+  int reverse_ = 0;  // reverse bytes not yet taken
   std::atomic<int> afterStopsSent_{0};
   // A stop byte ended the work under way: the afterStop bytes go out all the same.
   void SendAfterStop();
@@ -482,6 +496,8 @@ class Instrument {
   mutable std::mutex mu_;
   std::vector<Packet> packets_;
   std::vector<std::uint8_t> idBytes_, controlBytes_;
+  std::vector<long> turns_;
+  std::vector<double> sweepPotentials_;
   std::string firmware_;
   int firmwareRecords_ = -1;
 };

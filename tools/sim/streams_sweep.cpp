@@ -170,6 +170,7 @@ void SweepStream(Instrument& in, const Packet& p) {
       if (ok && family != kOne) ok = out.Volts(v2, 2, n, bytes);
     }
     if (!ok) return;
+    in.NoteSweepReading(e);
     if (kept) {
       owed += perReading;
       if (owed >= 0.005) {
@@ -178,7 +179,11 @@ void SweepStream(Instrument& in, const Packet& p) {
       }
     } else {
       if (!pace.Wait(perReading)) return;
-      if (in.TakeReverse()) dir = 1 - dir, ++seg;
+      // The scan turns at the reading the reverse byte came in: the next goes the other way.
+      for (int n = in.TakeReverse(); n > 0; --n) {
+        dir = 1 - dir, ++seg;
+        in.NoteTurn(k + 1, e);
+      }
     }
     if (family != kSwap) advance();
   }
