@@ -66,6 +66,7 @@ std::string NotSavedText(const char* subject, bool earlierFile) {
 int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText) {
   m_loading = 0;
   m_writeError.clear();
+  m_notKept.clear();
   const bool earlier = platform::FileExists(path);
   // Write a new file beside the target and put it in place only when complete,
   // so that a failed save never leaves a half-written file instead of a good one.
@@ -99,8 +100,9 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
   return 1;
 }
 
-void CDataFile::SayNotKept(const platform::ReplacementFile& out, const std::string& path) const {
-  const std::string text = out.NotesText(path);
+void CDataFile::SayNotKept(const platform::ReplacementFile& out, const std::string& path) {
+  m_notKept = out.NotesText(path);
+  const std::string& text = m_notKept;
   if (text.empty() || !m_showErrors) return;
   platform::Beep(platform::BeepKind::Default);
   platform::MessageBox(text, "Warning", platform::Buttons::Ok, platform::Icon::Warning);

@@ -333,7 +333,9 @@ std::string Breaks(const HeaderRule& rule, const std::uint8_t* bytes, const retr
   }
   const float v = AsFloat(word);
   if (std::isnan(v)) return rule.name + " is not a number";
-  if (std::fpclassify(v) == FP_SUBNORMAL)
+  // Closer to 0 than any setting or result (the smallest are picoamperes): a changed exponent
+  // byte, or a number too small to be typed.
+  if (v != 0.0f && std::fabs(v) < 1e-20f)
     return rule.name + " " + Quantity(v, rule.unit) + " is not a value a run writes (too close to 0)";
   if (rule.kind == HeaderRule::kFlag) {
     if (v == 0.0f || v == 1.0f) return {};

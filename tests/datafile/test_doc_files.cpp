@@ -549,6 +549,8 @@ TEST_F(DocFilesTest, ADamagedOrCutRetrieveFileIsSaidSo) {
        "T3 " + platform::FormatG(-1.7e38f) + " s is outside 0 to 1e+008 s"},
       {"subnormal phase", [subnormal](H& h) { h.phase = subnormal; },
        "Phase " + platform::FormatG(subnormal) + " deg is not a value a run writes (too close to 0)"},
+      {"quiet time of a changed exponent", [](H& h) { h.quietTime = 2.341805e-38f; },
+       "Quiet Time " + platform::FormatG(2.341805e-38f) + " s is not a value a run writes (too close to 0)"},
       {"month 13", [](H& h) { h.month = 13; }, "Month 13 is outside 1 to 12"},
       {"year -5", [](H& h) { h.year = -5; }, "Year -5 is outside 1970 to 9999"},
       {"30 February", [](H& h) { h.month = 2, h.day = 30; }, "Day 30 is outside 1 to 29"},
