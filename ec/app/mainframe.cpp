@@ -71,6 +71,12 @@ void CMainFrame::AdjustAspectRatio(bool flag) {
   if (h > w) r.bottom = r.top + w * 5 / 8;
   else if (flag) r.right = r.left + h * 8 / 5;
   else return;
+  // Within the screen: a shape too wide for it is made lower instead.
+  const platform::Rect area = ws->WorkArea();
+  if (area.Width() > 0 && r.Width() > area.Width()) {
+    r.right = r.left + area.Width();
+    r.bottom = r.top + area.Width() * 5 / 8;
+  }
   ws->SetMainWindowRect(r);
 }
 

@@ -252,6 +252,9 @@ class WindowSystem {
   virtual bool CopyMainBandToClipboard() { return false; }
   virtual Rect MainWindowRect() const = 0;
   virtual void SetMainWindowRect(const Rect& r) = 0;
+  // The part of the main window's screen that windows may take (the desktop's panels left out);
+  // empty when the host shows no windows.
+  virtual Rect WorkArea() const { return {}; }
   // Document-window arrangement: 0 cascade, 1 tile horizontally, 2 tile vertically.
   virtual void ArrangeChildren(int how) { (void)how; }
   virtual void MinimizeChild(ChildFrame& child, bool minimize) { (void)child; (void)minimize; }

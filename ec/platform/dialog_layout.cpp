@@ -606,9 +606,8 @@ DialogLayout LayOutDialog(const DialogTemplate& t, const LayoutMetrics& metrics)
   LayoutMetrics m = metrics;
   if (t.screenHeight > 768) m.maxHeight += t.screenHeight - 768;
   DialogLayout plan = Planner(t, m).Plan();
-  // Wider than the screen: taller columns, as far as the screen allows.
-  for (int extra : {40, 80}) {
-    if (plan.width <= m.maxWidth) break;
+  // Wider than the screen: taller columns, as far as the metrics allow.
+  for (int extra = 40; extra <= m.maxTaller && plan.width > m.maxWidth && plan.columns.size() > 1; extra += 40) {
     LayoutMetrics taller = m;
     taller.maxHeight = m.maxHeight + extra;
     plan = Planner(t, taller).Plan();

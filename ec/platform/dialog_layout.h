@@ -1,8 +1,8 @@
 // The layout of a dialog whose template gives no positions, worked out from the
 // template alone: rows of labelled fields, check boxes and radio buttons; blocks of
 // rows (a group box with its members, or loose rows); the blocks in as many columns
-// as keep the dialog within a 1366 x 768 screen; the closing buttons in a column at
-// the right. The Qt host builds its widgets from this plan; tests check it headless.
+// as keep the dialog within a 1366 x 768 screen (or the screen its metrics give); the closing
+// buttons in a column at the right. The Qt host builds its widgets from this plan; tests check it headless.
 //
 // How the template reads (the order of the controls is the order on screen):
 //  - a static text followed by an edit, a drop-down or a colour swatch is that
@@ -68,7 +68,8 @@ struct LayoutMetrics {
   int fieldRow = 30, checkRow = 24, textRow = 22, buttonRow = 32, listRow = 20, multiEdit = 150;
   int groupFrame = 44;   // caption and margins of a group box
   int maxHeight = 600;   // what a 768-pixel screen leaves a dialog's rows
-  int maxWidth = 1250;   // wider dialogs take taller columns (up to 80 pixels more)
+  int maxWidth = 1250;   // wider dialogs take taller columns (up to maxTaller pixels more)
+  int maxTaller = 80;    // a screen too small for the dialog takes any height: its host scrolls it
   int maxListRows = 24;  // list boxes show at most this many rows at once
 };
 

@@ -1,7 +1,8 @@
-// Every dialog of the program, laid out from its template in the Qt host: within a
-// 1366 x 768 screen, its fields labelled, no drop-down list cut. With QEV_DIALOG_IMAGES set to a folder, each
-// dialog's picture is written there to be looked at.
+// Every dialog of the program, laid out from its template in the Qt host: within a 1366 x 768
+// screen (and again within an 800 x 600 one), its fields labelled, no drop-down list cut. With
+// QEV_DIALOG_IMAGES set to a folder, each dialog's picture is written there to be looked at.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,17 +13,21 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <algorithm>
-#include <cstdio>
-#include <QPlainTextEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/docdialogs.h"
@@ -63,12 +68,52 @@
 
 namespace {
 
+// The screen the dialogs are shown on: 1366 x 768, or the one QEV_TEST_SCREEN names ("800x600";
+// the ctest entry test_qt_dialogs:800x600 runs every case again on that one).
+QSize TestScreen() {
+  int w = 0, h = 0;
+  if (const char* s = std::getenv("QEV_TEST_SCREEN"); s && std::sscanf(s, "%dx%d", &w, &h) == 2) return {w, h};
+  return {1366, 768};
+}
+
 QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_qt_dialogs";
-  static char* argv[] = {name, nullptr};
+  static std::string platform = [] {
+    const QSize s = TestScreen();
+    const std::string config =
+        (std::filesystem::temp_directory_path() / ("qev_screen_" + std::to_string(::getpid()) + ".json")).string();
+    if (std::FILE* f = std::fopen(config.c_str(), "w")) {
+      std::fprintf(f,
+                   R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %d, "height": %d, )"
+                   R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})",
+                   s.width(), s.height());
+      std::fclose(f);
+    }
+    return "offscreen:configfile=" + config;
+  }();
+  static char name[] = "test_qt_dialogs", option[] = "-platform";
+  static char* argv[] = {name, option, platform.data(), nullptr};
+  static int argc = 3;
   static QApplication app(argc, argv);
   return app;
+}
+
+// A dialog shown within the screen with its title bar and frame: what does not fit scrolls, and the
+// closing buttons (OK, Cancel, Help and the others at the right) stand whole in view.
+void ExpectWithinTheScreen(QDialog& q, const platform::Dialog& dlg) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(q.width(), screen.width() - 16);    // the frame's edges
+  EXPECT_LE(q.height(), screen.height() - 48);  // a title bar and the frame
+  const platform::DialogTemplate t = dlg.Template();
+  for (int b : platform::LayOutDialog(t).buttons) {
+    const int id = t.controls[static_cast<size_t>(b)].id;
+    for (QWidget* w : q.findChildren<QPushButton*>()) {
+      if (w->property("controlId").toInt() != id || !w->isVisibleTo(&q)) continue;
+      const std::string& caption = t.controls[static_cast<size_t>(b)].caption;
+      EXPECT_TRUE(q.rect().contains(QRect(w->mapTo(&q, QPoint(0, 0)), w->size()))) << caption;
+      for (QWidget* up = w->parentWidget(); up && up != &q; up = up->parentWidget())
+        EXPECT_EQ(qobject_cast<QScrollArea*>(up), nullptr) << caption;
+    }
+  }
 }
 
 // The service panels, laid out for the service engineer's 1280 x 1024 screen.
@@ -119,9 +164,8 @@ TEST(QtDialogs, ServicePanelsFitTheirScreenWithItsFieldsLabelled) {
     SCOPED_TRACE(name);
     auto dlg = make();
     auto q = platform::MakeQtDialog(*dlg, nullptr);
-    const QSize size = q->size();
-    EXPECT_LE(size.height(), 1024 - 60);
-    EXPECT_LE(size.width(), 1280);
+    const QPixmap picture = q->grab();  // as shown: every control in its final place
+    ExpectWithinTheScreen(*q, *dlg);
     // Only OK and Cancel stand at the side: every panel button stays in its group.
     const platform::DialogTemplate t = dlg->Template();
     for (int b : platform::LayOutDialog(t).buttons) {
@@ -135,7 +179,7 @@ TEST(QtDialogs, ServicePanelsFitTheirScreenWithItsFieldsLabelled) {
     }
     if (dir) {
       QDir().mkpath(dir);
-      q->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+      picture.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
     }
   }
 }
@@ -150,8 +194,6 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
     auto dlg = make();
     auto q = platform::MakeQtDialog(*dlg, nullptr);
     const QSize size = q->size();
-    EXPECT_LE(size.height(), 768 - 60);  // a title bar and a panel
-    EXPECT_LE(size.width(), 1366);
     // Wide enough for its caption in a bold title bar beside the window's icon and buttons.
     QFont title = QApplication::font();
     title.setBold(true);
@@ -178,6 +220,7 @@ TEST(QtDialogs, EveryDialogFitsTheScreenWithItsFieldsLabelled) {
       EXPECT_GT(cb->width(), longest) << cb->currentText().toStdString();
     }
     const QPixmap picture = q->grab();  // as shown: every box laid out in its final size
+    ExpectWithinTheScreen(*q, *dlg);
     ExpectNothingCut(*q);
     if (std::getenv("QEV_DIALOG_DEBUG")) {
       const platform::DialogLayout plan = platform::LayOutDialog(dlg->Template());

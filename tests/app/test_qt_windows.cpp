@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <cmath>
 #include <cstdlib>
@@ -950,4 +951,51 @@ TEST_F(QtWindows, TheReadoutGoesWithThePointerAndTheZoom) {
   mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
   EXPECT_EQ(doc->m_zoomed, 1);
   EXPECT_EQ(readout("zoomed"), 0);
+}
+
+// The circuit editor (Sim > Mechanism on an impedance data set) keeps the main window within the
+// screen in its 8:5 shape (run with QEV_XVFB_SCREEN=800x600x24 it showed 883 pixels wide), and every
+// button of its toolbar stands in view or on the toolbar's extension.
+TEST_F(QtWindows, TheCircuitEditorKeepsTheWindowWithinTheScreen) {
+  QMainWindow* main = host.MainWindow();
+  const QRect screen = main->screen()->availableGeometry();
+  main->resize(std::min(1000, screen.width() - 16), std::min(700, screen.height() - 48));
+  for (int i = 0; i < 3; ++i) host.PumpMessages();
+  CEcDoc* doc = p.Doc();
+  ASSERT_NE(doc, nullptr);
+  MakeImpedance(*doc, 60, false);
+  doc->m_params.m_technique = 14;
+  doc->m_lastIndex = 60;
+  doc->CopyParamsToData();
+  doc->PreparePlotData();
+  doc->UpdateAllViews();
+  for (int i = 0; i < 3; ++i) host.PumpMessages();
+  // At 800 x 600 too: the screen of the test's X server is as large as the host's own room.
+  for (const QSize asked : {QSize(screen.width() - 16, screen.height() - 48), QSize(800, 600)}) {
+    main->resize(std::min(asked.width(), screen.width() - 16), std::min(asked.height(), screen.height() - 48));
+    for (int i = 0; i < 3; ++i) host.PumpMessages();
+    app.DispatchCommand(ID_SIM_MECHANISM);
+    for (int i = 0; i < 10; ++i) host.PumpMessages();
+    EXPECT_LE(main->frameGeometry().width(), screen.width());
+    EXPECT_LE(main->frameGeometry().height(), screen.height());
+    EXPECT_NEAR(static_cast<double>(main->frameGeometry().width()) / main->frameGeometry().height(), 1.6, 0.02);
+    QToolBar* bar = nullptr;
+    for (QToolBar* t : main->findChildren<QToolBar*>())
+      if (t->isVisible() && t->windowTitle() == "Simulation Toolbar") bar = t;
+    ASSERT_NE(bar, nullptr);
+    bool extension = false;
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+      if (b->objectName() == "qt_toolbar_ext_button" && b->isVisible()) extension = true;
+    for (const char* name : {"Simulate", "Fitting", "Stop", "Exit"}) {
+      QAction* action = nullptr;
+      for (QAction* a : bar->actions())
+        if (a->text() == name) action = a;
+      ASSERT_NE(action, nullptr) << name;
+      const QWidget* w = bar->widgetForAction(action);
+      const bool shown = w && w->isVisible() && bar->rect().contains(w->geometry());
+      EXPECT_TRUE(shown || extension) << name;
+    }
+    app.DispatchCommand(ID_CIRCUIT_EXIT);
+    for (int i = 0; i < 5; ++i) host.PumpMessages();
+  }
 }

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -90,7 +92,8 @@ class QtDialog : public QDialog {
       for (size_t i = 0; i < t.controls.size(); ++i)
         if (t.controls[i].kind == ControlKind::Group) byIndex[i]->lower();
     } else {
-      Arrange(t, byIndex);
+      arranged_ = byIndex;
+      Arrange(t, LayoutMetrics{});
       // Its own size: a window shown unsized is held to two thirds of the screen, which would
       // squeeze the fields of a tall dialog.
       // A template that gives its size is shown at least that large (a text viewer's box
@@ -149,25 +152,26 @@ class QtDialog : public QDialog {
 
   // A dialog placed by its template: every control at its place, dialog units taken as dx
   // pixels across.
-  void Place(double dx) {
+  void Place(double dx, double dy = kDluY) {
     const auto& t = d_.Template();
-    if (t.size.cx > 0) setFixedSize(static_cast<int>(t.size.cx * dx), static_cast<int>(t.size.cy * kDluY));
+    if (t.size.cx > 0) setFixedSize(static_cast<int>(t.size.cx * dx), static_cast<int>(t.size.cy * dy));
     for (size_t i = 0; i < t.controls.size(); ++i) {
       const Rect& r = t.controls[i].rect;
-      placed_[i]->setGeometry(static_cast<int>(r.left * dx), static_cast<int>(r.top * kDluY),
-                              static_cast<int>(r.Width() * dx), static_cast<int>(r.Height() * kDluY));
+      placed_[i]->setGeometry(static_cast<int>(r.left * dx), static_cast<int>(r.top * dy),
+                              static_cast<int>(r.Width() * dx), static_cast<int>(r.Height() * dy));
     }
   }
 
  public:
   // Once the dialog has filled its controls: a dialog laid out in rows takes the size its
   // filled controls ask for; a placed dialog is widened (up to half as wide again) until
-  // every one-line caption and every value fits its control.
+  // every one-line caption and every value fits its control. Either is held to the screen.
   void FitContents() {
     if (placed_.empty()) {
       if (!layout()) return;
       layout()->activate();
-      FitScreen();
+      if (const QSize room = Room(); !room.isEmpty() && sizeHint().width() > room.width()) Rearrange(room);
+      if (FitScreen()) return;  // sized to the screen, its fields scrolled
       resize(size().expandedTo(sizeHint()));
       layout()->invalidate();
       layout()->activate();  // the controls take their places in the new size now
@@ -193,7 +197,12 @@ class QtDialog : public QDialog {
       }
       dx = std::max(dx, static_cast<double>(need) / r.Width());
     }
-    Place(std::min(dx, kDluX * 1.5));
+    // Held to the screen: a template larger than its room is placed smaller.
+    const QSize room = Room();
+    if (!room.isEmpty() && t.size.cx > 0 && t.size.cy > 0)
+      Place(std::min({dx, kDluX * 1.5, static_cast<double>(room.width()) / t.size.cx}),
+            std::min(kDluY, static_cast<double>(room.height()) / t.size.cy));
+    else Place(std::min(dx, kDluX * 1.5));
   }
 
  private:
@@ -284,10 +293,16 @@ class QtDialog : public QDialog {
   }
 
   // Rows, blocks and columns from the template (LayOutDialog); the closing buttons at the right.
-  void Arrange(const DialogTemplate& t, const std::vector<QWidget*>& byIndex) {
-    const DialogLayout plan = LayOutDialog(t);
+  void Arrange(const DialogTemplate& t, const LayoutMetrics& metrics) {
+    const std::vector<QWidget*>& byIndex = arranged_;
+    const DialogLayout plan = LayOutDialog(t, metrics);
+    plannedWidth_ = plan.width;
     auto* top = new QHBoxLayout(this);
     top->setSpacing(14);
+    // The fields, apart from the closing buttons: a screen too small for them scrolls them.
+    fields_ = new QHBoxLayout;
+    fields_->setSpacing(14);
+    top->addLayout(fields_, 1);
     for (const auto& column : plan.columns) {
       auto* v = new QVBoxLayout;
       v->setSpacing(8);
@@ -308,7 +323,7 @@ class QtDialog : public QDialog {
         columnGrows = columnGrows || blockGrows;
         if (block.group >= 0) {
           auto* box = static_cast<QGroupBox*>(byIndex[static_cast<size_t>(block.group)]);
-          if (block.continued) box = new QGroupBox(box->title(), this);
+          if (block.continued) box = continued_.emplace_back(new QGroupBox(box->title(), this));
           box->setLayout(grid);
           v->addWidget(box, blockGrows ? 1 : 0);
         } else {
@@ -346,7 +361,7 @@ class QtDialog : public QDialog {
         }
       }
       if (!columnGrows) v->addStretch(1);
-      top->addLayout(v, 1);
+      fields_->addLayout(v, 1);
     }
     auto* buttons = new QVBoxLayout;
     for (int k : plan.buttons) buttons->addWidget(byIndex[static_cast<size_t>(k)]);
@@ -530,36 +545,95 @@ class QtDialog : public QDialog {
     l->setMinimumWidth(std::max(120, l->sizeHintForColumn(0) + frame + bar + 8));
   }
 
-  // A dialog of several long lists is held to the screen, its title bar and frame with it: each
-  // list gives up rows in proportion to its height (a whole number of rows, at least four) and
-  // scrolls the rest.
-  void FitScreen() {
+  // The room a screen leaves a dialog inside its title bar and frame.
+  QSize Room() const {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const int room = screen->availableGeometry().height() - kWindowFrame;
-    int excess = sizeHint().height() - room;
-    if (excess <= 0) return;
+    if (!screen) return {};
+    const QRect a = screen->availableGeometry();
+    return {a.width() - kWindowSides, a.height() - kWindowFrame};
+  }
+  // Laid out as for a large screen, a dialog wider than this one is laid out again in taller
+  // columns: as many as keep its width within the screen by the planner's estimate, scaled by
+  // what the first layout measured against its estimate.
+  void Rearrange(const QSize& room) {
+    LayoutMetrics m;
+    m.maxWidth = static_cast<int>(static_cast<long long>(plannedWidth_) * room.width() / sizeHint().width());
+    m.maxTaller = 1 << 20;
+    for (QWidget* w : arranged_)
+      if (w->parentWidget() != this) w->setParent(this);
+    for (QWidget* w : arranged_)
+      if (auto* box = qobject_cast<QGroupBox*>(w)) delete box->layout();
+    for (QGroupBox* box : continued_) delete box;
+    continued_.clear();
+    delete layout();
+    Arrange(d_.Template(), m);
+    layout()->activate();
+  }
+
+  // A dialog laid out in rows is held to the screen, its title bar and frame with it. Long lists
+  // give up rows first, in proportion to their height (a whole number of rows, at least four),
+  // and scroll the rest; fields that still do not fit scroll within the room, the closing
+  // buttons beside them in view. True when the fields scroll (the dialog is sized then).
+  bool FitScreen() {
+    const QSize room = Room();
+    if (room.isEmpty()) return false;
+    const int excess = sizeHint().height() - room.height();
     std::vector<QListWidget*> lists;
     int shrinkable = 0;
     for (auto& [id, w] : widgets_)
       if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() > 4)
         lists.push_back(l), shrinkable += l->height() - 2 * l->frameWidth();
-    if (shrinkable <= 0) return;
-    for (QListWidget* l : lists) {
-      const int frame = 2 * l->frameWidth();
-      const int rowHeight = std::max(1, l->sizeHintForRow(0));
-      const int rows = (l->height() - frame) / rowHeight;
-      const int cut = (excess * (l->height() - frame) + shrinkable - 1) / shrinkable;
-      const int keep = std::max(4, rows - (cut + rowHeight - 1) / rowHeight);
-      l->setFixedHeight(keep * rowHeight + frame);
-      const int bar = l->count() > keep ? l->verticalScrollBar()->sizeHint().width() : 0;
-      l->setMinimumWidth(std::max(l->minimumWidth(), l->sizeHintForColumn(0) + frame + bar + 8));
+    if (excess > 0 && shrinkable > 0) {
+      for (QListWidget* l : lists) {
+        const int frame = 2 * l->frameWidth();
+        const int rowHeight = std::max(1, l->sizeHintForRow(0));
+        const int rows = (l->height() - frame) / rowHeight;
+        const int cut = (excess * (l->height() - frame) + shrinkable - 1) / shrinkable;
+        const int keep = std::max(4, rows - (cut + rowHeight - 1) / rowHeight);
+        l->setFixedHeight(keep * rowHeight + frame);
+        const int bar = l->count() > keep ? l->verticalScrollBar()->sizeHint().width() : 0;
+        l->setMinimumWidth(std::max(l->minimumWidth(), l->sizeHintForColumn(0) + frame + bar + 8));
+      }
+      layout()->invalidate();
+      layout()->activate();
+      resize(QSize(width(), std::min(height(), sizeHint().height())));
     }
-    layout()->invalidate();
-    layout()->activate();
-    resize(QSize(width(), std::min(height(), sizeHint().height())));
+    const QSize hint = sizeHint();
+    if (!fields_ || (hint.width() <= room.width() && hint.height() <= room.height())) {
+      resize(size().boundedTo(room));  // a size the template asks for, as far as the screen has room
+      return false;
+    }
+    // The columns move into a widget that the scroll area shows, where the fields stood.
+    auto* body = new QWidget;
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(fields_->spacing());
+    while (QLayoutItem* item = fields_->takeAt(0)) {
+      QLayout* column = item->layout();
+      if (!column) {
+        delete item;
+        continue;
+      }
+      column->setParent(nullptr);
+      columns->addLayout(column, 1);  // its controls go with it
+    }
+    auto* area = new QScrollArea(this);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(body);
+    auto* top = static_cast<QBoxLayout*>(layout());
+    top->insertWidget(top->indexOf(fields_), area, 1);
+    top->removeItem(fields_);
+    delete fields_;
+    fields_ = nullptr;
+    layout()->activate();  // the dialog's least size is the scroll area's now
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    resize(std::min(hint.width() + (hint.height() > room.height() ? bar : 0), room.width()),
+           std::min(hint.height() + (hint.width() > room.width() ? bar : 0), room.height()));
+    return true;
   }
   static constexpr int kWindowFrame = 48;  // a title bar and the frame's edges
+  static constexpr int kWindowSides = 16;  // the frame's left and right edges
 
   // A drop-down list at least as wide as its longest entry and its arrow, so no entry is cut.
   // Its size hint follows the entries, but the dialog was sized while the list was still empty:
@@ -640,6 +714,10 @@ class QtDialog : public QDialog {
   Dialog& d_;
   std::map<int, QWidget*> widgets_;
   std::vector<QWidget*> placed_;  // the controls of a placed dialog, in template order
+  std::vector<QWidget*> arranged_;     // the controls of a dialog laid out in rows, in template order
+  std::vector<QGroupBox*> continued_;  // the boxes that go on with a group box in a further column
+  int plannedWidth_ = 0;               // the layout planner's estimate of the dialog's width
+  QHBoxLayout* fields_ = nullptr;      // the columns of a dialog laid out in rows (not its closing buttons)
   bool syncing_ = false;
   int focusApplied_ = -1;
 };

@@ -1322,6 +1322,13 @@ void QtHost::SetMainWindowRect(const Rect& r) {
   main_->resize(r.Width() - (outer.width() - inner.width()), r.Height() - (outer.height() - inner.height()));
 }
 
+Rect QtHost::WorkArea() const {
+  const QScreen* screen = main_ ? main_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return {};
+  const QRect a = screen->availableGeometry();
+  return {a.left(), a.top(), a.right() + 1, a.bottom() + 1};
+}
+
 void QtHost::GiveRoom(QMdiSubWindow* sw) {
   const int step = CascadeStep(sw);
   if (!sw->widget() || (sw->widget()->height() >= 2 * step && sw->widget()->width() >= 4 * step)) return;

@@ -88,6 +88,7 @@ class QtHost : public Host, public WindowSystem {
   bool CopyMainBandToClipboard() override;
   Rect MainWindowRect() const override;
   void SetMainWindowRect(const Rect& r) override;
+  Rect WorkArea() const override;
   void ArrangeChildren(int how) override;
   void MinimizeChild(ChildFrame& child, bool minimize) override;
   bool IsChildMinimized(const ChildFrame& child) const override;
