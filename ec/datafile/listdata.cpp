@@ -316,6 +316,8 @@ bool CListData::SaveToFile() {
     platform::MessageBox("The file could not be written completely (" + why + "):\n" + m_outputPath +
                              NotSavedText("The listing has", earlier),
                          "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  } else if (const std::string kept = out.NotesText(m_outputPath); !kept.empty()) {
+    platform::MessageBox(kept, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   }
   return ok;
 }

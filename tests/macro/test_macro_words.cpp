@@ -365,7 +365,10 @@ TEST_F(MacroWords, StartupMacroRunsExactlyWhatWasWrittenOrNothing) {
                    "5",
                    12),
        readBox("The macro holds a NUL byte in line 2, column 6: it was not read."), 0.5f, 2.0f},
-      {"UTF-16", utf16, readBox("The macro holds a NUL byte in line 1, column 2: it was not read."), 0.5f, 2.0f},
+      {"UTF-16", utf16,
+       readBox("The macro is UTF-16 text, which the program does not read: it was not read. Save it as plain text "
+               "(ANSI or UTF-8)."),
+       0.5f, 2.0f},
       {"300 KB", "qt:4\n" + std::string(300000, ' '),
        readBox("The macro is longer than a macro can be (262143 characters): it was not read."), 0.5f, 2.0f},
       {"a folder", "", readBox("The macro path is a folder, not a file: nothing was read."), 0.5f, 2.0f},
