@@ -398,14 +398,13 @@ std::vector<std::string> FinishInterruptedSaves() {
                      (targetThere ? "the file keeps what it held" : "no file was made") +
                      ", and the part written was removed.");
     } else if (!targetThere || (S_ISREG(tt.st_mode) && tt.st_size == 0)) {
-      if (std::rename(temp.c_str(), target.c_str()) == 0)
-        said.push_back("A save of " + target +
-                       " was cut short when the program ended, its data whole: they are "
-                       "now in " +
+      const int moved = std::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+      if (moved == 0)
+        said.push_back("A save of " + target + " was cut short when the program ended, its data whole: they are now in " +
                        target + ".");
       else
         said.push_back("A save of " + target + " was cut short when the program ended: its data are whole in " + temp +
-                       " (" + std::strerror(errno) + ").");
+                       " (" + std::strerror(moved) + ").");
     } else {
       said.push_back("A save of " + target + " was cut short when the program ended: its new data are whole in " +
                      temp + ", and " + BaseName(target) + " keeps the data it held.");
