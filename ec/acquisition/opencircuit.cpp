@@ -17,7 +17,8 @@ namespace acq {
 namespace {
 
 // The open circuit potential: 100 ms sums of the potential input until two agree
-// within 0.1 mV. False when a stop or a failed link ended a reading.
+// within 0.1 mV, kept with the cell's sign (the input reads it negated). False when a stop
+// or a failed link ended a reading.
 bool FindEoc(CRun& r, platform::DrawContext* dc) {
   float previous = 0;
   for (;;) {
@@ -29,18 +30,17 @@ bool FindEoc(CRun& r, platform::DrawContext* dc) {
     if (r.Ended()) return false;
     const float e = Volts1(r, s);
     if (std::fabs(e - previous) <= 0.0001f) {
-      r.m_ocpE = e;
+      r.m_ocpE = -e;
       return true;
     }
     previous = e;
   }
 }
 
-// The offset that takes Eoc away before the amplification (ten times Eoc, held to
-// the DAC, behind the first x10 stage of the x1000 gain), and the gain codes.
-float EocOffset(const CRun& r, int gain) {
-  return gain == 3 ? std::clamp(-10 * r.m_ocpE, -9.999f, 9.999f) : -r.m_ocpE;
-}
+// The offset that takes Eoc away from the reading before the amplification (ten times Eoc,
+// held to the DAC, behind the first x10 stage of the x1000 gain), and the gain codes. The
+// input reads -Eoc: the offset is Eoc.
+float EocOffset(const CRun& r, int gain) { return gain == 3 ? std::clamp(10 * r.m_ocpE, -9.999f, 9.999f) : r.m_ocpE; }
 float GainCodes(int gain, std::int32_t codes[3]) {
   static constexpr std::int32_t kCodes[4][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 1}};
   static constexpr float kGain[4] = {1, 10, 100, 1000};

@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "app/ecdoc.h"
+#include "app/leftovers.h"
 #include "app/mainframe.h"
 #include "app/resources.h"
 #include "base/settings.h"
@@ -15,8 +16,10 @@
 #include "instrument/runflags.h"
 #include "platform/dialog.h"
 #include "platform/endsignal.h"
+#include "platform/folderlock.h"
 #include "platform/keepfile.h"
 #include "platform/paths.h"
+#include "platform/replacefile.h"
 #include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -112,6 +115,12 @@ std::string CEcApp::GetTempFilePath() const {
 
 bool CEcApp::InitInstance() {
   platform::SetEndSignalHandler([this](int sig) { OnEndSignal(sig); });
+  // The folder's own files are one program's: a second one started there leaves them alone.
+  if (!platform::ClaimFolder(GetProgramDir()))
+    MessageBox("Another program is running with the program folder " + GetProgramDir() +
+                   ".\nWhile it runs, this program keeps no retrieve file there and writes neither the settings "
+                   "file nor the profile: the other program's files are left as they are.",
+               "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   // Profile, version check and help file (no object-linking layer to initialise on this platform).
   InitProfile();
   // Whether the first document searches the ports for the instrument.
@@ -173,9 +182,22 @@ bool CEcApp::InitInstance() {
   }
   // The main window shows.
   if (Windows()) Windows()->ShowMainWindow(false);
+  LookAfterLeftovers();
   // A macro named on the command line runs last.
   RunStartupMacro();
   return true;
+}
+
+void CEcApp::LookAfterLeftovers() {
+  // Only the program that holds the folder: another one running there may be writing them.
+  if (!platform::OwnsFolder(GetProgramDir())) return;
+  std::vector<std::string> said = RetrieveLeftovers(GetTempFilePath());
+  for (std::string& s : platform::FinishInterruptedSaves()) said.push_back(std::move(s));
+  for (std::string& s : RescueLeftovers(GetProgramDir())) said.push_back(std::move(s));
+  if (said.empty()) return;
+  std::string text;
+  for (const std::string& s : said) text += (text.empty() ? "" : "\n") + s;
+  MessageBox(text, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 void CEcApp::OnEndSignal(int sig) {
@@ -204,10 +226,12 @@ void CEcApp::InitProfile() {
   platform::Profile p(m_profilePath);
   std::string why;
   const platform::ReadFileStatus status = p.Check(&why);
-  if (status == platform::ReadFileStatus::Missing) {
+  // Another running program's profile is read as it is, never made or moved aside.
+  const bool own = platform::OwnsFolder(GetProgramDir());
+  if (own && status == platform::ReadFileStatus::Missing) {
     // A new empty profile in UTF-16, every key at its default.
     if (!p.CreateUtf16()) ReportProfileWriteFailure(false);
-  } else if (status == platform::ReadFileStatus::Ok && !p.IsSound()) {
+  } else if (own && status == platform::ReadFileStatus::Ok && !p.IsSound()) {
     // The damaged file is kept beside under a name of its own; the new one keeps the keys of
     // its sound lines. One that cannot be moved is left as it is and read as it is.
     const std::vector<platform::ProfileEntry> sound = platform::SoundProfileEntries(m_profilePath);
@@ -225,7 +249,7 @@ void CEcApp::InitProfile() {
       for (const auto& e : sound) written = written && p.WriteString(e.section, e.key, e.value);
       ReportProfileWriteFailure(written);
     }
-  } else if (status != platform::ReadFileStatus::Ok) {
+  } else if (status != platform::ReadFileStatus::Ok && status != platform::ReadFileStatus::Missing) {
     // A folder, fifo or device of that name, or a file without the rights: left as it is,
     // every key at its default, and nothing written to it (said once, here).
     m_profileWriteReported = true;

@@ -126,6 +126,9 @@ class CEcApp : public platform::App {
   std::string GetStartupMacro() const { return m_startupMacroPath; }
   CEcDoc* GetActiveEcDoc() const;
   void RunStartupMacro();
+  // What a program that ended without its clean end left in the folder (a run cut short, saves
+  // cut short, empty rescue files): said in one box, and what is no longer needed removed.
+  void LookAfterLeftovers();
   CMainFrame* MainFrame() const;
   // The plot view of the document template (installed at start-up with the other hooks).
   static platform::Hook<std::unique_ptr<platform::View>()> s_makeView;

@@ -473,6 +473,8 @@ bool CEcDoc::SaveData() {
                            "Error", platform::Buttons::Ok, platform::Icon::Warning);
       return false;
     }
+    if (!rec.m_notKept.empty())
+      platform::MessageBox(rec.m_notKept, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   }
   m_dataSaved = 1;
   return true;

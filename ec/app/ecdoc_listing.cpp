@@ -1,6 +1,7 @@
 // Listings and text files of the document: Data Listing, Save As text, Convert
 // to Text, List Data File, Import Text File, Update Instrument Program, Data
 // Information, and File > Retrieve of the last run's data.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "datafile/listdata.h"
 #include "datafile/textread.h"
 #include "instrument/firmware.h"
+#include "platform/folderlock.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
 #include "platform/text.h"
@@ -37,6 +39,32 @@ void TakeSettings(CListData& l) {
   l.m_reportPeakArea = g_reportPeakArea;
 }
 
+// A cyclic voltammogram whose points do not reach the last segment but one of those its
+// parameters name: the segments they reach (0 when they reach as far as that, or when the
+// parameters do not tell, as after a reversed scan). x: the points' potentials, whose step is the
+// run's interval.
+std::int64_t SegmentsReached(const ExperimentParams& p, const float* x, std::int32_t points) {
+  double d = 0, w = 0;
+  const double si = points >= 2 ? std::fabs(static_cast<double>(x[1]) - x[0]) : 0;
+  if (!(p.m_segments >= 2) || !CvSegmentPoints(p, si, &d, &w)) return 0;
+  const double n = points, segments = std::floor(static_cast<double>(p.m_segments));
+  if (n >= (segments - 2) * w + d) return 0;
+  // A segment whose start lies a rounding away from the last point is not reached.
+  return n <= d ? 1 : 1 + static_cast<std::int64_t>(std::ceil((n - d) / w - 1e-4));
+}
+
+// Why a retrieve file of size bytes brings back no point.
+std::string NoPointText(const RetrieveData& d, std::uint64_t size, const std::string& path) {
+  if (d.headerBytes < retrieve::kHeaderBytes)
+    return platform::Format("The retrieve file %s ends inside its header (%llu of its %zu bytes): it holds no point.",
+                            path.c_str(), static_cast<unsigned long long>(size), retrieve::kHeaderBytes);
+  const std::uint64_t start = retrieve::kHeaderBytes + 4 * static_cast<std::uint64_t>(d.segmentWords);
+  if (size <= start)
+    return "The retrieve file " + path +
+           " holds a run's header and no point: the run ended, or the file was cut, before its first point.";
+  return "The retrieve file " + path + " ends inside its first point: no point of it is whole.";
+}
+
 }  // namespace
 
 void dochooks::TextTechniqueNames(std::int32_t t, std::int32_t polar, std::int32_t strip, std::string& abbrev,
@@ -50,7 +78,8 @@ void dochooks::TextTechniqueNames(std::int32_t t, std::int32_t polar, std::int32
 void CEcDoc::RegisterListingCommands() {
   // A new document takes back the data of the last run when that is kept. While a run goes on
   // (another window's) the file is that run's, not an ended one's: the window opens empty.
-  if (g_saveRetrieveDuringRun && !RunningDocument()) OnFileRetrieve();
+  // Nor while another running program keeps the folder: its retrieve file may be its run's.
+  if (g_saveRetrieveDuringRun && !RunningDocument() && platform::OwnsFolder(platform::ProgramDir())) OnFileRetrieve();
 }
 
 void CEcDoc::ListData(std::int32_t mode) {
@@ -277,7 +306,7 @@ void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
   m_params.m_sensIndex = index;
   if (m_technique == kTechSwg) return;
   if (m_pointCount < 1) {
-    ShowError(kMsgNothingRetrieved);
+    ShowError(kMsgNothingRetrieved, path.empty() ? "" : NoPointText(d, size, path));
     return;
   }
   m_firstIndex = 0;
@@ -288,9 +317,16 @@ void CEcDoc::RetrieveFrom(DataStream& in, const std::string& path) {
   m_dataSaved = 0;
   m_run.impFollowUp = 0;
   UpdateAllViews();
+  std::string said;
   if (d.endsInsideAPoint)
-    platform::MessageBox(platform::Format("The retrieve file %s ends inside a point: the %d points before it are "
-                                          "brought back.",
-                                          path.c_str(), m_pointCount),
-                         "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+    said = platform::Format("The retrieve file %s ends inside a point: the %d points before it are brought back.",
+                            path.c_str(), m_pointCount);
+  if (const std::int64_t reached = SegmentsReached(m_params, m_workX.data(), m_pointCount); reached > 0) {
+    if (!said.empty()) said += "\n";
+    said += platform::Format(
+        "The retrieve file %s holds %d points, %lld of the %s segments its header names: the "
+        "run was cut short, or the file was.",
+        path.c_str(), m_pointCount, static_cast<long long>(reached), platform::FormatG(m_params.m_segments).c_str());
+  }
+  if (!said.empty()) platform::MessageBox(said, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
 }

@@ -3,6 +3,7 @@
 
 #include "app/ecdoc.h"
 #include "base/settings.h"
+#include "platform/folderlock.h"
 #include "platform/keepfile.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
@@ -52,6 +53,11 @@ void CEcDoc::LoadSettings() {
       break;
     case CfgReadResult::Damaged:
     case CfgReadResult::OtherVersion: {
+      // Another running program's settings file is left as it is (this program said so at its start).
+      if (!platform::OwnsFolder(platform::DirName(m_cfgPath))) {
+        g_cfgLeftAlone = m_cfgPath;
+        break;
+      }
       // Never written over: the file is kept aside under a name of its own, and the defaults
       // are written in its place; where it cannot be moved it is left as it is, unwritten.
       const bool damaged = result == CfgReadResult::Damaged;
@@ -79,10 +85,17 @@ void CEcDoc::LoadSettings() {
 
 void CEcDoc::SaveSettings(std::int32_t flag) {
   const std::string& path = flag == 0 && !m_cfgStatusPath.empty() ? m_cfgStatusPath : m_cfgPath;
-  if (path == g_cfgLeftAlone) return;
+  if (path == g_cfgLeftAlone || !platform::OwnsFolder(platform::DirName(path))) return;
   CfgDocPart part{&m_simSettings, &m_mechanismText, &m_params.simValue, &m_params.qcmReference};
-  if (WriteSettingsFile(path, part)) {
+  std::string notKept;
+  if (WriteSettingsFile(path, part, &notKept)) {
     m_cfgStatusPath = m_cfgPath;
+    // Said once per process: the settings are written again at every settings dialog.
+    static std::string s_said;
+    if (!notKept.empty() && notKept != s_said) {
+      s_said = notKept;
+      platform::MessageBox(notKept, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
+    }
     return;
   }
   if (!g_cfgWriteReported) {  // once per process: the program folder is not writable

@@ -259,13 +259,13 @@ void CEcDoc::RunExperiment(platform::DrawContext* dc) {
   // Open-circuit substitutions.
   if (mo.eio || mo.eioei || mo.eioef || mo.eho || mo.elo || mo.efo) {
     platform::host().SetWaitCursor(true);
-    // A reading that failed (or none taken) never writes 0 V into the parameters.
-    // The potential is measured also when the run centres its window at open circuit:
-    // the options take the measured value, never a stand-in of 0 V.
+    // A reading that failed never writes 0 V into the parameters. A run that centres its
+    // window at open circuit reads the potential itself: none is read here, and the options
+    // take 0 V.
     RunnerSettings probe;
     probe.p.m_model = m_model;
     probe.m_lineFrequency = g_lineFrequency;
-    const float ocp = DocServices::Current().ReadOcp(m_runControl, probe);
+    const float ocp = d.m_ocpCenter ? 0.0f : DocServices::Current().ReadOcp(m_runControl, probe);
     if (std::isfinite(ocp)) {
       if (mo.eio || mo.eioei || mo.eioef) {
         d.m_initE = ocp;

@@ -499,7 +499,10 @@ CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::str
     return CfgReadResult::OtherVersion;
   }
   Transfer(io, doc, version);
-  if (!io.ok) {
+  // Bytes after the last text are no setting's: a file written over, or two run together.
+  if (io.ok && io.Remaining() > 0 && why)
+    *why = "it holds " + std::to_string(io.Remaining()) + " bytes after its last setting";
+  if (!io.ok || io.Remaining() > 0) {
     ResetAllSettings();
     ResetCfgDocPart(doc);
     return CfgReadResult::Damaged;
@@ -507,12 +510,14 @@ CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::str
   return CfgReadResult::Ok;
 }
 
-bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc) {
+bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc, std::string* notKept) {
   const std::string bytes = SettingsFileBytes(doc, g_cfgVersion);
-  platform::ReplacementFile out(path);
+  platform::ReplacementFile out(path, false);
   if (!out.Open()) return false;
   if (std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) return false;
-  return out.Commit();
+  if (!out.Commit()) return false;
+  if (notKept) *notKept = out.NotesText(path);
+  return true;
 }
 
 namespace {

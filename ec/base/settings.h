@@ -228,8 +228,10 @@ constexpr std::size_t kCfgMaxBytes =
 CfgReadResult ReadSettingsFile(const std::string& path, CfgDocPart doc, std::string* why = nullptr);
 // Serialises the settings and doc in the layout of version (39 to 41).
 std::string SettingsFileBytes(const CfgDocPart& doc, std::int32_t version = g_cfgVersion);
-// Writes the file in the current layout (through a temporary file and a rename); false on failure.
-bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc);
+// Writes the file in the current layout (through a temporary file and a rename; through a link,
+// the file it names); false on failure. notKept: what the replaced file did not keep (its owner,
+// group, access list, the data of its other names), "" when it kept everything.
+bool WriteSettingsFile(const std::string& path, const CfgDocPart& doc, std::string* notKept = nullptr);
 // Puts the doc part back at its defaults.
 void ResetCfgDocPart(CfgDocPart doc);
 

@@ -7,6 +7,7 @@
 
 #include "circuitsim/impsim.h"
 #include "platform/paths.h"
+#include "platform/replacefile.h"
 #include "platform/ui.h"
 
 using namespace circuit;
@@ -19,25 +20,21 @@ void NotImpSim() { platform::MessageBox("It is not ImpSim file!", "ERROR"); }
 }  // namespace
 
 bool CImpSimEngine::SaveImpFile() {
-  // Written beside the target and renamed over it, so a failed write leaves the old file.
-  const std::string temp = m_filePath + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    platform::MessageBox("Can not open file for write.", "ERROR");
-    return false;
-  }
-  bool ok = std::fwrite(kSignature, 1, sizeof kSignature, f) == sizeof kSignature;
+  std::string bytes(kSignature, sizeof kSignature);
+  auto put = [&bytes](const void* p, std::size_t n) { bytes.append(static_cast<const char*>(p), n); };
   const std::int32_t L = m_linkCount, word = m_N + 1000;
-  ok = ok && std::fwrite(&L, 4, 1, f) == 1;
-  for (int l = 1; l <= L && ok; ++l) ok = std::fwrite(&m_link[l], sizeof(CircuitLink), 1, f) == 1;
-  ok = ok && std::fwrite(&word, 4, 1, f) == 1;
-  for (int k = 1; k <= m_N && ok; ++k) ok = std::fwrite(&m_el[k], sizeof(CircuitElement), 1, f) == 1;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), m_filePath.c_str()) != 0) {
-    std::remove(temp.c_str());
+  put(&L, 4);
+  for (int l = 1; l <= L; ++l) put(&m_link[l], sizeof(CircuitLink));
+  put(&word, 4);
+  for (int k = 1; k <= m_N; ++k) put(&m_el[k], sizeof(CircuitElement));
+  // Written beside the target and renamed over it (through a link, the file it names), so a
+  // failed write leaves the old file.
+  std::string notKept;
+  if (!platform::WriteWholeFile(m_filePath, bytes, nullptr, &notKept)) {
     platform::MessageBox("Can not open file for write.", "ERROR");
     return false;
   }
+  if (!notKept.empty()) platform::MessageBox(notKept, "Warning");
   return true;
 }
 

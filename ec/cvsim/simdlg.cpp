@@ -8,6 +8,7 @@
 
 #include "cvsim/simfile.h"
 #include "platform/paths.h"
+#include "platform/replacefile.h"
 #include "platform/ui.h"
 #include "setup/techids.h"
 
@@ -397,10 +398,10 @@ void CSimDlg::OnSaveFile() {
   copy.m_mech.displayProfile = GetCheck(kIdDisplayProfile);
   copy.m_mech.dimensionless = GetCheck(kIdDimensionless);
   const std::string image = WriteSimImage(copy);
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(image.data(), static_cast<std::streamsize>(image.size()));
-  f.close();
-  if (!f) platform::MessageBox("Can not open file for write.", "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  std::string notKept;
+  if (!platform::WriteWholeFile(path, image, nullptr, &notKept))
+    platform::MessageBox("Can not open file for write.", "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  else if (!notKept.empty()) platform::MessageBox(notKept, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   SetFocus(kIdSave);
 }
 

@@ -177,6 +177,10 @@ class CDataFile {
   // Writes m_x, m_y (m_pointCount pairs), the editor text, the titles, the fit flag and the
   // reserved values in the X-Y layout (version 100).
   int WriteXyFile(const std::string& path);
+  // After a save: what the replaced file did not keep (owner, group, access list, the data of
+  // its other names), kept in m_notKept and said in a box when errors are shown.
+  void SayNotKept(const platform::ReplacementFile& out, const std::string& path);
+  std::string m_notKept;
   // What an X-Y file holds besides the points and titles: the X-Y Plot dialog's editor text,
   // its linear-fit flag and one value of each group of reserved values (carried through).
   struct XyExtras {

@@ -66,6 +66,7 @@ std::string NotSavedText(const char* subject, bool earlierFile) {
 int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText) {
   m_loading = 0;
   m_writeError.clear();
+  m_notKept.clear();
   const bool earlier = platform::FileExists(path);
   // Write a new file beside the target and put it in place only when complete,
   // so that a failed save never leaves a half-written file instead of a good one.
@@ -95,7 +96,16 @@ int CDataFile::WriteBinaryFile(const std::string& path, const char* openFailText
     if (m_showErrors) PlainBox(openFailText);
     return 0;
   }
+  SayNotKept(out, path);
   return 1;
+}
+
+void CDataFile::SayNotKept(const platform::ReplacementFile& out, const std::string& path) {
+  m_notKept = out.NotesText(path);
+  const std::string& text = m_notKept;
+  if (text.empty() || !m_showErrors) return;
+  platform::Beep(platform::BeepKind::Default);
+  platform::MessageBox(text, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
 }
 
 // ---------------------------------------------------------------- X-Y data layout
@@ -197,6 +207,7 @@ int CDataFile::WriteXyFile(const std::string& path) {
     if (m_showErrors) PlainBox("Can not open file for write.");
     return 0;
   }
+  SayNotKept(out, path);
   return 1;
 }
 

@@ -316,6 +316,8 @@ bool CListData::SaveToFile() {
     platform::MessageBox("The file could not be written completely (" + why + "):\n" + m_outputPath +
                              NotSavedText("The listing has", earlier),
                          "Error", platform::Buttons::Ok, platform::Icon::Warning);
+  } else if (const std::string kept = out.NotesText(m_outputPath); !kept.empty()) {
+    platform::MessageBox(kept, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
   }
   return ok;
 }
@@ -1093,7 +1095,7 @@ void CListData::WriteRow(std::int32_t i, float& charge, float& time) {
       } else if (!p.m_dpaSecondTrace) {
         AddValue(FormatExponent(y[u], E));
       } else {
-        AddValue(FormatExponent(Y(N + u) - y[u], E));
+        AddValue(FormatExponent(y[u] - Y(N + u), E));  // forward - reverse, as the view plots it
         AddValue(FormatExponent(y[u], E));
         AddValue(FormatExponent(Y(N + u), E));
       }

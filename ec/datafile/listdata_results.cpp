@@ -197,8 +197,8 @@ void CListData::WriteResults() {
           else e.m_x[i] = X[N - 1 - i], e.m_y[i] = Ycap(3LL * N - 1 - i);
         }
         break;
-      case kTechDpa:
-        for (std::int32_t i = a; i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Ycap(static_cast<std::int64_t>(N) + i) - Y[i];
+      case kTechDpa:  // the difference forward - reverse, as the view plots it
+        for (std::int32_t i = a; i < b; ++i) e.m_x[i] = X[i], e.m_y[i] = Y[i] - Ycap(static_cast<std::int64_t>(N) + i);
         break;
       case kTechShacv:
       case kTechBe:

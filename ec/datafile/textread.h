@@ -40,6 +40,9 @@ struct RetrieveData {
   // The header's words as read (headerBytes of them are there; the rest are 0).
   std::uint8_t header[retrieve::kHeaderBytes] = {};
   std::size_t headerBytes = 0;
+  // Sweep-step functions: the segments' point counts after the header (segmentWords of them).
+  std::int32_t segmentPoints[retrieve::kSweepStepSegmentWords] = {};
+  int segmentWords = 0;
   bool endsInsideAPoint = false;  // the file ends inside a record: the points before it are read
 };
 // Result of the header check.
@@ -66,6 +69,14 @@ std::uint64_t RetrieveFileLimit(const RetrieveData& d, std::int32_t ecnMode);
 // records' layout stay as the run wrote its records. False when the file is not a retrieve file
 // of params' technique or cannot be written.
 bool CompleteRetrieveHeader(const std::string& path, const ExperimentParams& params);
+// A cyclic voltammogram's points per segment: those of its first leg from Init E (`first`) and of
+// each later segment (`window`), at the interval si (the data's own where they tell it, else 0 for
+// the parameters'); false for another technique, a reversed scan or parameters that tell none.
+bool CvSegmentPoints(const ExperimentParams& p, double si, double* first, double* window);
+// The points of all the segments the parameters name (0 when CvSegmentPoints tells none).
+double SweepPointsPlanned(const ExperimentParams& p, double si);
+// The header a run of these parameters writes (its date the parameters' date).
+retrieve::Header RetrieveHeaderOf(const ExperimentParams& params);
 // The most records a run keeps: the largest data length.
 constexpr std::uint64_t kMaxRetrieveRecords = kLargestDataLength;
 // The same on bytes held in memory (tests, the fuzz target): Start on the file's start, Body on

@@ -2,14 +2,18 @@
 // (instrument/retrieve.h): header, then the point records of the technique.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"
+#include "platform/replacefile.h"
 #include "platform/text.h"
 
 namespace {
@@ -60,6 +64,14 @@ RetrieveStatus ReadRetrieveStart(DataStream& in, RetrieveData& out) {
   if (static_cast<std::int32_t>(WordOf(out.header)) != retrieve::kTag) return RetrieveStatus::NoTag;
   for (int k = 0; k < 6; ++k) out.dateTime[k] = static_cast<std::int32_t>(WordOf(out.header + 4 + 4 * k));
   out.technique = static_cast<std::int32_t>(WordOf(out.header + 28));
+  // Sweep-step functions: the segments' point counts between the header and the records.
+  out.segmentWords = 0;
+  if (out.technique == kTechSsf && out.headerBytes == retrieve::kHeaderBytes)
+    while (out.segmentWords < retrieve::kSweepStepSegmentWords) {
+      std::uint8_t w[4];
+      if (!ReadBytes(in, w, 4)) break;
+      out.segmentPoints[out.segmentWords++] = static_cast<std::int32_t>(WordOf(w));
+    }
   return RetrieveStatus::Ok;
 }
 
@@ -77,6 +89,8 @@ void ReadRetrieveBody(const std::uint8_t* data, std::size_t size, RetrieveData& 
   ReadRetrieveStart(in, start);
   std::copy(std::begin(start.header), std::end(start.header), out.header);
   out.headerBytes = start.headerBytes;
+  std::copy(std::begin(start.segmentPoints), std::end(start.segmentPoints), out.segmentPoints);
+  out.segmentWords = start.segmentWords;
   ReadRetrieveBody(in, out, x, y, M, ecnMode);
 }
 
@@ -146,37 +160,208 @@ int ValuesOf(const RetrieveData& d, const retrieve::Header& h, std::int32_t ecnM
 }
 }  // namespace
 
-std::string RetrieveHeaderOutOfRange(const RetrieveData& d) {
-  // Bounds that hold for every technique (a value the technique does not use keeps its default
-  // or 0): the potentials of the instrument, the widest sensitivity, scan rate, times.
-  struct Bound {
-    const char* name;
-    float retrieve::Header::*field;
-    double low, high;
-    const char* unit;
+namespace {
+
+// What one item of the header can hold, for every technique (an item a technique does not use
+// keeps its default or 0 there): a flag 0 or 1; a whole number within a range (an enumeration,
+// a count, a part of the date); a value within a range, and for the kinds below also not 0.
+struct HeaderRule {
+  enum Kind : std::uint8_t { kFlag, kWhole, kValue, kAboveLow, kNotZero };
+  std::string name;
+  std::size_t offset;
+  Kind kind;
+  double low, high;
+  const char* unit;
+};
+
+std::vector<HeaderRule> HeaderRules() {
+  using H = retrieve::Header;
+  using R = HeaderRule;
+  std::vector<R> r = {
+      {"Year", offsetof(H, year), R::kWhole, 1970, 9999, ""}, {"Month", offsetof(H, month), R::kWhole, 1, 12, ""},
+      {"Day", offsetof(H, day), R::kWhole, 1, 31, ""},  // the month's own last day below
+      {"Hour", offsetof(H, hour), R::kWhole, 0, 23, ""},      {"Minute", offsetof(H, minute), R::kWhole, 0, 59, ""},
+      {"Second", offsetof(H, second), R::kWhole, 0, 60, ""},
   };
-  static const Bound kBounds[] = {
-      {"Init E", &retrieve::Header::initE, -10, 10, "V"},
-      {"High E", &retrieve::Header::highE, -10, 10, "V"},
-      {"Low E", &retrieve::Header::lowE, -10, 10, "V"},
-      {"Final E", &retrieve::Header::finalE, -10, 10, "V"},
-      {"E2", &retrieve::Header::e2, -10, 10, "V"},
-      {"Deposition E", &retrieve::Header::depE, -10, 10, "V"},
-      {"Quiet E", &retrieve::Header::quietE, -10, 10, "V"},
-      {"Scan Rate", &retrieve::Header::scanRate, 0, 20000, "V/s"},
-      {"Sample Interval", &retrieve::Header::si, 0, 100, ""},
-      {"Sensitivity", &retrieve::Header::sensitivity, 0, 0.1, "A/V"},
-      {"Quiet Time", &retrieve::Header::quietTime, 0, 1000000, "s"},
+  const std::pair<const char*, std::size_t> flags[] = {
+      {"Polarographic Mode", offsetof(H, techVariant)},
+      {"Deposition at Deposition E", offsetof(H, depositionEOn)},
+      {"Preconditioning", offsetof(H, preconditionOn)},
+      {"Auto Sensitivity", offsetof(H, autoSens)},
+      {"Run Option (byte 48)", offsetof(H, headerSpareWord)},
+      {"Electrode 2", offsetof(H, e2On)},
+      {"Current 2", offsetof(H, i2On)},
+      {"Scan Reversed", offsetof(H, scanReversed)},
+      {"Electrode 2 Scan", offsetof(H, e2Scan)},
+      {"Electrode 2 Diff Scan", offsetof(H, e2DiffScan)},
+      {"Open Circuit", offsetof(H, openCircuit)},
+      {"Open Circuit 2", offsetof(H, openCircuit2)},
+      {"Auxiliary Signal Recording", offsetof(H, auxRecord)},
+      {"Full Cycle", offsetof(H, fullCycle)},
+      {"Enable Final E", offsetof(H, finalEEnabled)},
+      {"Electrode 2 Preconditioning", offsetof(H, reserved92)},
+      {"QCM", offsetof(H, reserved96)},
+      {"Center at Open Circuit E", offsetof(H, ocpCenter)},
+      {"Quiet at Quiet E", offsetof(H, quietEOn)},
+      {"Current Switching Polarity", offsetof(H, priority)},
+      {"Long Axis", offsetof(H, longAxisY)},
   };
-  const retrieve::Header h = HeaderOf(d);
-  for (const Bound& b : kBounds) {
-    const float v = h.*b.field;
-    if (v >= b.low && v <= b.high) continue;
-    if (std::isnan(v)) return std::string(b.name) + " is not a number";
-    const std::string unit = *b.unit ? std::string(" ") + b.unit : std::string();
-    return std::string(b.name) + " " + platform::FormatG(v) + unit + " is outside " + platform::FormatG(b.low) +
-           " to " + platform::FormatG(b.high) + unit;
+  for (const auto& [name, at] : flags) r.push_back({name, at, R::kFlag, 0, 1, ""});
+  const R wholes[] = {
+      {"Sensitivity Index", offsetof(H, sensIndex), R::kWhole, 0, 15, ""},
+      {"Sensitivity 2 Index", offsetof(H, sens2Index), R::kWhole, 0, 15, ""},
+      {"E Filter", offsetof(H, eFilter), R::kWhole, 0, 8, ""},
+      {"i/E Filter", offsetof(H, ieFilter), R::kWhole, 0, 8, ""},
+      {"Signal Filter", offsetof(H, signalFilter), R::kWhole, 0, 8, ""},
+      {"i/E Filter 2", offsetof(H, ieFilter2), R::kWhole, 0, 8, ""},
+      {"Signal Filter 2", offsetof(H, signalFilter2), R::kWhole, 0, 8, ""},
+      {"Sampling Channel", offsetof(H, smplChannel), R::kWhole, 0, 9, ""},
+      {"SECM Mode", offsetof(H, secmMode), R::kWhole, 0, 4, ""},
+      {"SECM Option", offsetof(H, secmOption), R::kWhole, 0, 15, ""},
+      {"Scan Direction", offsetof(H, scanDirection), R::kWhole, 0, 2, ""},
+  };
+  r.insert(r.end(), std::begin(wholes), std::end(wholes));
+  for (int k = 0; k < 4; ++k)
+    r.push_back({platform::Format("Points per Decade (band %d)", k + 7),
+                 offsetof(H, impPointsPerDecade6) + 4 * static_cast<std::size_t>(k), R::kWhole, 0, 100, ""});
+  constexpr double kE = 10, kTime = 1e8;
+  const R values[] = {
+      {"Init E", offsetof(H, initE), R::kValue, -kE, kE, "V"},
+      {"E2", offsetof(H, e2), R::kValue, -kE, kE, "V"},
+      {"Diff E", offsetof(H, diffE), R::kValue, -kE, kE, "V"},
+      {"Final E", offsetof(H, finalE), R::kValue, -kE, kE, "V"},
+      {"High E", offsetof(H, highE), R::kValue, -kE, kE, "V"},
+      {"Low E", offsetof(H, lowE), R::kValue, -kE, kE, "V"},
+      {"Scan Rate", offsetof(H, scanRate), R::kAboveLow, 0, 20000, "V/s"},
+      {"Incr E", offsetof(H, incrE), R::kValue, 0, 0.25, "V"},
+      {"Initial Scan Polarity", offsetof(H, initPolarity), R::kFlag, 0, 1, ""},
+      {"Segment", offsetof(H, segments), R::kValue, 1, 1e14, ""},
+      {"Sample Interval", offsetof(H, si), R::kNotZero, -20000, 20000, ""},
+      {"Data Interval", offsetof(H, sampleInterval), R::kValue, -20000, 20000, ""},
+      {"Sensitivity", offsetof(H, sensitivity), R::kAboveLow, 0, 0.1, "A/V"},
+      {"Quiet Time", offsetof(H, quietTime), R::kValue, 0, kTime, "s"},
+      {"Pulse Width", offsetof(H, pulseWidth), R::kValue, 0, kTime, "s"},
+      {"Sample Width", offsetof(H, sampleWidth), R::kValue, 0, kTime, "s"},
+      {"Run Time", offsetof(H, runTime), R::kValue, 0, kTime, "s"},
+      {"Pulse Period", offsetof(H, period), R::kValue, 0, kTime, "s"},
+      {"Amplitude", offsetof(H, amplitude), R::kValue, -3600, 3600, ""},
+      {"Frequency", offsetof(H, freq), R::kAboveLow, 0, 1e7, "Hz"},
+      {"Phase", offsetof(H, phase), R::kValue, -360, 360, "deg"},
+      {"Deposition E", offsetof(H, depE), R::kValue, -kE, kE, "V"},
+      {"Deposition Time", offsetof(H, depTime), R::kValue, 0, kTime, "s"},
+      {"Low Frequency", offsetof(H, lowFreq), R::kAboveLow, 0, 1e7, "Hz"},
+      {"High Frequency", offsetof(H, highFreq), R::kAboveLow, 0, 1e7, "Hz"},
+      {"Points per Decade", offsetof(H, pointsPerDecade), R::kAboveLow, 0, 1000, ""},
+      {"Measuring Time", offsetof(H, measTime), R::kValue, 0, kTime, "s"},
+      {"Compensated R", offsetof(H, irCompValue), R::kValue, 0, 1e9, "ohm"},
+      {"Rotation Rate", offsetof(H, rotationRate), R::kValue, 0, 100000, "rpm"},
+      {"Current", offsetof(H, current), R::kValue, -2, 2, "A"},
+      {"End Current Ratio", offsetof(H, endCurrentRatio), R::kValue, 0, 1000, "%"},
+      {"Preelectrolysis E", offsetof(H, preE), R::kValue, -kE, kE, "V"},
+      {"Hold Time", offsetof(H, holdTime), R::kValue, 0, kTime, "s"},
+      {"Result (byte 444)", offsetof(H, resultValue), R::kValue, -1e30, 1e30, ""},
+      {"Sweep Segments", offsetof(H, sweepSegments), R::kValue, 1, 1e14, ""},
+      {"Current 2", offsetof(H, current2), R::kValue, -2, 2, "A"},
+      {"Sensitivity 2", offsetof(H, sensitivity2), R::kAboveLow, 0, 0.1, "A/V"},
+      {"Quiet E", offsetof(H, quietE), R::kValue, -kE, kE, "V"},
+      {"Pulse Width 2", offsetof(H, pulseWidth2), R::kValue, 0, kTime, "s"},
+      {"Probe E", offsetof(H, probeE), R::kValue, -kE, kE, "V"},
+      {"Substrate E", offsetof(H, substrateE), R::kValue, -kE, kE, "V"},
+      {"Increment Distance", offsetof(H, incrDist), R::kValue, 0, 1e6, "um"},
+      {"Increment Time", offsetof(H, incrTime), R::kValue, 0, kTime, "s"},
+      {"X Distance", offsetof(H, xDist), R::kValue, -1e7, 1e7, "um"},
+      {"Y Distance", offsetof(H, yDist), R::kValue, -1e7, 1e7, "um"},
+      {"Maximum Increment", offsetof(H, maxIncr), R::kValue, 0, 1e6, "um"},
+      {"SECM Value (byte 544)", offsetof(H, secmParamZ), R::kValue, -1e7, 1e7, ""},
+      {"Current Limit Low", offsetof(H, reserved548), R::kValue, 0, 2, "A"},
+      {"Current Limit High", offsetof(H, reserved552), R::kValue, 0, 2, "A"},
+      {"Center E", offsetof(H, ocpE), R::kValue, -kE, kE, "V"},
+      {"QCM Offset", offsetof(H, reserved632), R::kValue, -1e30, 1e30, "Hz"},
+  };
+  r.insert(r.end(), std::begin(values), std::end(values));
+  for (int k = 0; k < 5; ++k)
+    r.push_back({platform::Format("Cycles (band %d)", k + 6), offsetof(H, impCycles5) + 4 * static_cast<std::size_t>(k),
+                 R::kAboveLow, 0, 1e6, ""});
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t at = 4 * static_cast<std::size_t>(k);
+    r.push_back(
+        {platform::Format("Precondition E%d", k + 1), offsetof(H, preconditionE) + at, R::kValue, -kE, kE, "V"});
+    r.push_back({platform::Format("Precondition Time %d", k + 1), offsetof(H, preconditionTime) + at, R::kValue, 0,
+                 kTime, "s"});
   }
+  // The step tables hold potentials, or the currents of the current steps; the second time table
+  // the final potentials of sweep-step functions, or times.
+  const std::size_t stepE[6] = {offsetof(H, stepE0), offsetof(H, stepE1), offsetof(H, stepE2),
+                                offsetof(H, stepE3), offsetof(H, stepE4), offsetof(H, stepE5)};
+  const std::size_t stepT[6] = {offsetof(H, stepTime0), offsetof(H, stepTime1), offsetof(H, stepTime2),
+                                offsetof(H, stepTime3), offsetof(H, stepTime4), offsetof(H, stepTime5)};
+  for (int k = 0; k < 6; ++k) {
+    const std::size_t at = 4 * static_cast<std::size_t>(k);
+    r.push_back({platform::Format("E%d", k + 1), stepE[k], R::kValue, -kE, kE, ""});
+    r.push_back({platform::Format("T%d", k + 1), stepT[k], R::kValue, 0, kTime, "s"});
+    r.push_back({platform::Format("E%d", k + 7), offsetof(H, stepE2Table) + at, R::kValue, -kE, kE, "V"});
+    r.push_back({platform::Format("T%d", k + 7), offsetof(H, stepTime2Table) + at, R::kValue, -kE, kTime, ""});
+    r.push_back(
+        {platform::Format("Sweep Scan Rate %d", k + 1), offsetof(H, stepRate) + at, R::kValue, 0, 20000, "V/s"});
+  }
+  return r;
+}
+
+int DaysInMonth(std::int32_t year, std::int32_t month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::string Quantity(double v, const char* unit) {
+  return platform::FormatG(v) + (*unit ? std::string(" ") + unit : std::string());
+}
+
+// Why one item's value is not one the rule allows; "" when it is.
+std::string Breaks(const HeaderRule& rule, const std::uint8_t* bytes, const retrieve::Header& h) {
+  const std::uint32_t word = WordOf(bytes + rule.offset);
+  // The int32 items come before Init E, the floats from it on.
+  if (rule.offset < offsetof(retrieve::Header, initE)) {
+    const std::int32_t v = static_cast<std::int32_t>(word);
+    double high = rule.high;
+    if (rule.offset == offsetof(retrieve::Header, day)) high = DaysInMonth(h.year, h.month);
+    if (v >= rule.low && v <= high) return {};
+    if (rule.kind == HeaderRule::kFlag) return rule.name + " " + std::to_string(v) + " is not 0 or 1";
+    return rule.name + " " + std::to_string(v) + " is outside " + platform::FormatG(rule.low) + " to " +
+           platform::FormatG(high);
+  }
+  const float v = AsFloat(word);
+  if (std::isnan(v)) return rule.name + " is not a number";
+  // Closer to 0 than any setting or result (the smallest are picoamperes): a changed exponent
+  // byte, or a number too small to be typed.
+  if (v != 0.0f && std::fabs(v) < 1e-20f)
+    return rule.name + " " + Quantity(v, rule.unit) + " is not a value a run writes (too close to 0)";
+  if (rule.kind == HeaderRule::kFlag) {
+    if (v == 0.0f || v == 1.0f) return {};
+    return rule.name + " " + platform::FormatG(v) + " is not 0 or 1";
+  }
+  if (rule.kind == HeaderRule::kAboveLow && v <= rule.low)
+    return rule.name + " " + Quantity(v, rule.unit) + " is not above " + Quantity(rule.low, rule.unit);
+  if (rule.kind == HeaderRule::kNotZero && v == 0.0f) return rule.name + " is 0";
+  if (v >= rule.low && v <= rule.high) return {};
+  return rule.name + " " + Quantity(v, rule.unit) + " is outside " + platform::FormatG(rule.low) + " to " +
+         Quantity(rule.high, rule.unit);
+}
+
+}  // namespace
+
+std::string RetrieveHeaderOutOfRange(const RetrieveData& d) {
+  static const std::vector<HeaderRule> kRules = HeaderRules();
+  const retrieve::Header h = HeaderOf(d);
+  std::uint8_t bytes[retrieve::kHeaderBytes];
+  retrieve::HeaderToBytes(h, bytes);
+  for (const HeaderRule& rule : kRules)
+    if (std::string why = Breaks(rule, bytes, h); !why.empty()) return why;
+  for (int k = 0; k < d.segmentWords; ++k)
+    if (d.segmentPoints[k] < 0 || static_cast<std::uint64_t>(d.segmentPoints[k]) > kMaxRetrieveRecords)
+      return platform::Format("the point count of segment %d, %d, is outside 0 to %llu", k + 1, d.segmentPoints[k],
+                              static_cast<unsigned long long>(kMaxRetrieveRecords));
   return {};
 }
 
@@ -208,9 +393,8 @@ void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std
   if (t == kTechSsf) {
     std::int32_t sum = 0;
     for (int k = 0; k < retrieve::kSweepStepSegmentWords; ++k) {
-      std::uint8_t w[4] = {};
-      const std::uint32_t v = ReadBytes(in, w, 4) ? WordOf(w) : 0;
-      const std::int64_t s = static_cast<std::int64_t>(sum) + static_cast<std::int32_t>(v);
+      const std::int32_t v = k < out.segmentWords ? out.segmentPoints[k] : 0;
+      const std::int64_t s = static_cast<std::int64_t>(sum) + v;
       sum = static_cast<std::int32_t>(std::clamp<std::int64_t>(s, -0x7fffffff, 0x7fffffff));
       p.segmentRows[k] = sum;
     }
@@ -277,7 +461,36 @@ void ReadRetrieveBody(DataStream& in, RetrieveData& out, float* x, float* y, std
   if (t == kTechCa || t == kTechCc) p.m_pointsPerStep = out.pointCount / 2;
 }
 
+bool CvSegmentPoints(const ExperimentParams& p, double si, double* first, double* window) {
+  if (p.m_technique != kTechCv || ScanReversedData(p)) return false;
+  if (!(si > 0)) si = std::fabs(static_cast<double>(p.m_si));
+  const double span = static_cast<double>(p.m_highE) - p.m_lowE;
+  const double lead =
+      p.m_initPolarity == 0.0f ? static_cast<double>(p.m_initE) - p.m_lowE : static_cast<double>(p.m_highE) - p.m_initE;
+  if (!(si > 0) || !(span > 0) || !(lead >= 0) || !std::isfinite(span / si)) return false;
+  *first = lead / si;
+  *window = span / si;
+  return true;
+}
+
+double SweepPointsPlanned(const ExperimentParams& p, double si) {
+  double first = 0, window = 0;
+  if (!CvSegmentPoints(p, si, &first, &window) || !(p.m_segments >= 1)) return 0;
+  return (std::floor(static_cast<double>(p.m_segments)) - 1) * window + first;
+}
+
+retrieve::Header RetrieveHeaderOf(const ExperimentParams& params) {
+  retrieve::Header h = retrieve::EmptyHeader();
+  ExperimentParams p = params;
+  EachHeaderField(h, p, [](auto& word, auto& field) { word = static_cast<std::decay_t<decltype(word)>>(field); });
+  h.technique = p.m_technique;
+  h.year = p.m_dateTime[0], h.month = p.m_dateTime[1], h.day = p.m_dateTime[2];
+  h.hour = p.m_dateTime[3], h.minute = p.m_dateTime[4], h.second = p.m_dateTime[5];
+  return h;
+}
+
 bool CompleteRetrieveHeader(const std::string& path, const ExperimentParams& params) {
+  if (!platform::LinkText(path).empty()) return false;  // the run's own file only, never through a link
   std::FILE* f = std::fopen(path.c_str(), "r+b");
   if (!f) return false;
   std::uint8_t bytes[retrieve::kHeaderBytes];

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/replacefile.h"
 #include "platform/text.h"
 
 namespace {
@@ -103,9 +104,6 @@ bool ReadAnalysisBytes(const std::string& path, std::string& bytes) {
 }
 
 bool WriteAnalysisBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  return static_cast<bool>(f);
+  // Beside the file and renamed over it: a failed save keeps the earlier file.
+  return platform::WriteWholeFile(path, bytes);
 }

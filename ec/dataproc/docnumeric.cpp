@@ -28,6 +28,8 @@ std::vector<IndexRange> SmoothRanges(const SmoothLayout& l) {
     if (!l.segmentRange) return;
     for (std::int32_t s = 1; static_cast<float>(s) <= l.segmentCount; ++s) {
       const IndexRange seg = l.segmentRange(s);
+      // Segments past the points (a run cut short, a count no data fill) hold nothing.
+      if (s > 1 && seg.start >= n) break;
       for (int p = 0; p < passes; ++p) r.push_back(seg);
     }
   };
@@ -44,7 +46,11 @@ std::vector<IndexRange> SmoothRanges(const SmoothLayout& l) {
     case kTechCa:
     case kTechCc: {
       const auto steps = static_cast<std::int32_t>(l.segmentCount + 0.001f);
-      for (std::int32_t s = 1; s <= steps; ++s) r.push_back(StepRange(s, s, l.pointsPerStep, n));
+      for (std::int32_t s = 1; s <= steps; ++s) {
+        const IndexRange step = StepRange(s, s, l.pointsPerStep, n);
+        if (s > 1 && step.start >= n) break;  // steps past the points hold nothing
+        r.push_back(step);
+      }
       if (l.secondChannel) r.push_back({n, 2 * n});
       break;
     }

@@ -431,9 +431,6 @@ void FtRun::Go() {
     aPk_ = 0.93614286f;
     r.m_amplitude = 0.93614286f * 0.70710677f;
   }
-  // The cell connected: a run at open circuit before (noise, open-circuit potential) leaves the
-  // instrument's switch open, and every reading of this run is of the cell's current.
-  r.SetOpenCircuit(0);
   r.SetAcAmplitudeRange(8 * aPk_);
   r.SleepMs(3);
   struct End {  // every way out: the layout of the points (none before the first), bias and cell

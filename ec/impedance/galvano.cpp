@@ -302,7 +302,7 @@ bool GalvanoRun::Band(const GalvBand& b) {
       const Stored st = StorePoint(r, rec_, tools_, index_, f, z);
       const std::string fmt =
           platform::Format("Freq=%%.%dfHz  Z=%%.3e  Phase=%%.1f  E=%%.4f  Sens=%%1.0e       ", b.decimals);
-      Status(r, rec_, dc_, fmt.c_str(), f, st.mag, st.phase, e, scale);
+      Status(r, rec_, dc_, fmt.c_str(), f, st.mag, st.phase, -e, scale);  // the cell's sign (the input's negated)
       rec_.Impedance(f, st.zr, st.zi);
       r.m_iNN = ++index_;
       ++done;

@@ -59,6 +59,12 @@ static_assert(offsetof(Header, sensIndex) == 148 && offsetof(Header, impPointsPe
                   offsetof(Header, ocpE) == 628 && offsetof(Header, reserved636) == 636,
               "retrieve header offsets");
 
+// While a run writes the file, the first reserved item holds kRunWriting; the run's end sets it
+// back to 0. A file that still holds it is the file of a run the program never ended (it was
+// killed, or the machine stopped): its points are what the run had written.
+constexpr std::size_t kRunWritingOffset = offsetof(Header, reserved108);
+constexpr std::int32_t kRunWriting = 1;
+
 // A header with every reserved item as the file holds it (0, and 0.01 at 552).
 inline Header EmptyHeader() {
   Header h;

@@ -125,11 +125,11 @@ void CRun::SetCurrentRangeSwitched(std::int32_t range) {
     SetSensitivity(range);
     return;
   }
-  // Open circuit while the range changes, then the cell connected again.
-  SetOpenCircuit(1);
+  // The cell switched off while the range changes, then connected again.
+  SetOpenCircuit(0);
   SleepMs(10);
   SetSensitivity(range);
-  SetOpenCircuit(0);
+  SetOpenCircuit(1);
   SleepMs(10);
 }
 

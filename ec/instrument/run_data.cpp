@@ -12,7 +12,10 @@
 
 #include "instrument/retrieve.h"
 #include "instrument/run_parts.h"
+#include "platform/folderlock.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
+#include "platform/replacefile.h"
 
 namespace {
 // Where the earlier run's retrieve file waits while a run writes its own.
@@ -28,8 +31,8 @@ bool OwnFile(std::FILE* f) {
 // The retrieve file could not be written: it is closed, and the part of this run goes. The
 // earlier run's file takes its place again whole, or, where there was none, no file stays that
 // holds only part of a run. m_tmpError gets the reason, and after a '\n' what the file holds.
-void GiveUpTmpFile(RunData& d, int error) {
-  d.m_tmpError = std::strerror(error ? error : EIO);
+void GiveUpTmpFile(RunData& d, int error, const std::string& why = {}) {
+  d.m_tmpError = why.empty() ? std::strerror(error ? error : EIO) : why;
   const std::string path = RunData::RetrievePathText();
   struct stat st;
   const bool own = d.m_tmpFile ? OwnFile(d.m_tmpFile) : ::lstat(path.c_str(), &st) != 0;
@@ -99,8 +102,10 @@ void RunData::StartTmpFile() {
   if (!m_tmpHeaderPending) return;
   m_tmpHeaderPending = false;
   if (!OpenTmpFile()) return;
-  if (std::fwrite(m_tmpHeader.data(), 1, m_tmpHeader.size(), m_tmpFile) != m_tmpHeader.size())
-    return GiveUpTmpFile(*this, errno);
+  // Marked as a run's that goes on, until its end (CloseTmpFile) clears the mark.
+  std::vector<std::uint8_t> header = m_tmpHeader;
+  if (header.size() >= retrieve::kRunWritingOffset + 4) header[retrieve::kRunWritingOffset] = retrieve::kRunWriting;
+  if (std::fwrite(header.data(), 1, header.size(), m_tmpFile) != header.size()) return GiveUpTmpFile(*this, errno);
   m_tmpWritten = 1;
   m_tmpLength = static_cast<long>(m_tmpHeader.size());
   m_tmpRecordPoint = -1;
@@ -155,16 +160,33 @@ bool RunData::OpenTmpFile() {
   // a write that fails puts it back whole (GiveUpTmpFile). A killed program leaves this run's
   // file under the name, the earlier one aside until the next run.
   const std::string path = RetrievePathText();
+  // The retrieve file of another program running in the folder is that program's.
+  if (!platform::OwnsFolder(platform::DirName(path))) {
+    m_tmpError = "another program running in the same folder keeps its own there";  // left as it is
+    return false;
+  }
   struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    (void)std::rename(path.c_str(), EarlierRetrievePath().c_str());
-  // Opened without waiting: a fifo of that name that nobody reads fails here instead of
-  // holding the run (ENXIO); once open, writes block as usual.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (::lstat(path.c_str(), &st) == 0) {
+    // Only a file of the program's own is replaced: a link (to a user's file, or to a device),
+    // a folder or a fifo under the name is left as it is, and the run says so.
+    if (S_ISLNK(st.st_mode)) {
+      GiveUpTmpFile(*this, EEXIST, platform::LinkText(path) + ", and no file is written through a link");
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      GiveUpTmpFile(*this, EEXIST, "it is " + platform::FileKindText(st.st_mode));
+      return false;
+    }
+    if (std::rename(path.c_str(), EarlierRetrievePath().c_str()) != 0) {
+      const int e = errno;
+      GiveUpTmpFile(*this, e, std::string("the earlier run's file cannot be set aside: ") + std::strerror(e));
+      return false;
+    }
+  }
+  // A new file of its own: never through a link or onto anything put under the name since.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   int error = errno;
   if (fd >= 0) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_tmpFile = ::fdopen(fd, "wb");
     error = errno;
     if (!m_tmpFile) ::close(fd);
@@ -184,6 +206,11 @@ void RunData::CloseTmpFile() {
   if (!m_tmpFile) return;
   if (std::fflush(m_tmpFile) != 0) return GiveUpTmpFile(*this, errno);
   const bool own = OwnFile(m_tmpFile);
+  // The run has ended: its file is whole (the header's mark goes).
+  const std::uint8_t ended[4] = {0, 0, 0, 0};
+  if (own && m_tmpWritten &&
+      ::pwrite(::fileno(m_tmpFile), ended, 4, static_cast<off_t>(retrieve::kRunWritingOffset)) != 4)
+    return GiveUpTmpFile(*this, errno);
   std::fclose(m_tmpFile);
   m_tmpFile = nullptr;
   m_tmpFileOpen = 0;

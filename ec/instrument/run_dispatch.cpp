@@ -381,7 +381,9 @@ bool CRun::SetUpRun(platform::DrawContext* dc, std::int32_t* result) {
       float s = m_port.ReadLE32();
       // A reading that did not come never becomes the starting potential.
       if (ReplyFailed()) return fail(kRunErrorLinkFailed);
-      m_initE = ((s / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) / m_adcScale1;
+      // The potential input reads the cell's potential negated.
+      m_initE = -(((s / static_cast<float>(m_adcCount) - 32768.0f) * m_adcFullScale1 / 32768.0f - m_adcOffset1) /
+                  m_adcScale1);
     }
     // Parameters checked and prepared (run errors).
     if (std::int32_t e = PrepareParameters()) return fail(e);

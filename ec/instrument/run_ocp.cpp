@@ -47,7 +47,6 @@ double CRun::ReadOcp() {
     FailLinkAsNoted("no reading of the open circuit potential");
     return 0.0;
   }
-  // The potential input reads the cell's potential with its own sign at open circuit, as the
-  // noise loop's search and the reading of "eief" take it: Init E from it is the cell's.
-  return static_cast<double>(e);
+  // The potential input reads the cell's potential negated.
+  return -static_cast<double>(e);
 }

@@ -1,7 +1,6 @@
 #include "macro/macrocheck.h"
 
 #include <cstdio>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -11,6 +10,8 @@
 #include "base/techname.h"
 #include "macro/macroline.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
+#include "platform/replacefile.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "setup/techselect.h"
@@ -390,19 +391,21 @@ std::int32_t CMacroChecker::CheckOneName(const std::string& path) {
     ShowMacroError(kMsgCannotCreate);
     return 0;
   }
-  if (platform::FileExists(path) || platform::DirExists(path)) {
-    if (m_fileOverride && !platform::DirExists(path)) return 1;
+  // A folder, fifo or device under the name: no file can be saved there, override or not.
+  m_composedKind = platform::OtherThanFileText(path);
+  if (!m_composedKind.empty()) {
+    ShowMacroError(kMsgNotAFile);
+    return 0;
+  }
+  if (platform::FileExists(path)) {
+    if (m_fileOverride) return 1;
     ShowMacroError(kMsgFileExists);
     return 0;
   }
-  {
-    std::ofstream probe(path, std::ios::binary);
-    if (!probe) {
-      ShowMacroError(kMsgCannotCreate);
-      return 0;
-    }
+  if (!platform::CanCreateFile(path)) {
+    ShowMacroError(kMsgCannotCreate);
+    return 0;
   }
-  std::remove(path.c_str());
   return 1;
 }
 
@@ -425,6 +428,9 @@ std::string CMacroChecker::ErrorText(std::int32_t code, float low, float high) c
       msg = platform::Format("File %s can not be created, please check if the file folder is valid.", name.c_str());
       break;
     case kMsgLeavesFolder: msg = macro::LeavesFolderText(m_arg, m_folder); break;
+    case kMsgNotAFile:
+      msg = platform::Format("%s is %s: no file can be saved under its name.", name.c_str(), m_composedKind.c_str());
+      break;
     case kMsgComma:
     case kMsgNotNumber: msg = MacroNumberText(code, platform::ToLower(m_word), m_arg, m_technique); break;
     default: break;

@@ -32,6 +32,7 @@ class CMacroChecker {
     kMsgLeavesFolder = 13,
     kMsgComma = 14,
     kMsgNotNumber = 15,
+    kMsgNotAFile = 16,  // a folder, fifo or device stands under a name a file is saved to
   };
   // The error box of a code (low and high bound for kMsgRange).
   void ShowMacroError(std::int32_t code, float low = 0, float high = 0);
@@ -40,6 +41,7 @@ class CMacroChecker {
 
   std::string m_text;          // text to check, consumed line by line
   std::string m_line, m_word, m_arg, m_composedName;
+  std::string m_composedKind;  // what stands under m_composedName when it is no file ("a folder")
   std::string m_folder;        // the macro folder ("folder" lines change it)
   std::string m_baseDir;       // where names without a folder lie (the program folder)
   std::string m_fileName;      // the file the text was read from, named in the box ("" none)

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <string_view>
 
 #include "macro/macroline.h"
 #include "platform/paths.h"
 #include "platform/readfile.h"
+#include "platform/replacefile.h"
 #include "platform/text.h"
 
 namespace macro {
@@ -17,6 +18,22 @@ bool IsMacroExtension(const std::string& ext) {
 }
 
 std::string LastThree(const std::string& path) { return path.size() <= 3 ? path : path.substr(path.size() - 3); }
+
+namespace {
+// Text in UTF-16: a byte-order mark, or a start whose every other byte is NUL (letters of the
+// first 128 characters, in either byte order).
+bool Utf16Text(std::string_view b) {
+  if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF'))) return true;
+  const std::size_t n = std::min<std::size_t>(b.size() & ~std::size_t{1}, 64);
+  if (n < 4) return false;
+  bool low = true, high = true;  // little-endian: the high byte (odd) NUL; big-endian: the even
+  for (std::size_t i = 0; i < n; i += 2) {
+    low = low && b[i] != '\0' && b[i + 1] == '\0';
+    high = high && b[i] == '\0' && b[i + 1] != '\0';
+  }
+  return low || high;
+}
+}  // namespace
 
 bool ReadMacroFile(const std::string& path, const std::string& ext, std::string& text, std::string* why) {
   auto fail = [&](std::string reason) {
@@ -63,6 +80,11 @@ bool ReadMacroFile(const std::string& path, const std::string& ext, std::string&
   if (size > kMaxText)
     return fail(platform::Format("The macro is longer than a macro can be (%zu characters): it was not read.\n%s",
                                  kMaxText, path.c_str()));
+  if (Utf16Text(std::string_view(bytes).substr(from, size)))
+    return fail(
+        "The macro is UTF-16 text, which the program does not read: it was not read. Save it as plain text "
+        "(ANSI or UTF-8).\n" +
+        path);
   if (nulIn(from, from + size)) return false;
   std::string body = bytes.substr(from, size);
   if (why) why->clear();
@@ -96,16 +118,14 @@ bool WriteMacroFile(const std::string& path, bool mcr, const std::string& text) 
   }
   std::string ansi;
   platform::Utf8ToAnsi(crlf, ansi);  // characters the code page lacks become its default character
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  std::string bytes;
   if (mcr) {
     const std::uint32_t n = static_cast<std::uint32_t>(ansi.size());
-    const unsigned char c[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    out.write(reinterpret_cast<const char*>(c), 4);
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>(n >> (8 * k)));
   }
-  out.write(ansi.data(), static_cast<std::streamsize>(ansi.size()));
-  return static_cast<bool>(out);
+  bytes += ansi;
+  // Beside the file and renamed over it: a failed save keeps the earlier macro.
+  return platform::WriteWholeFile(path, bytes);
 }
 
 }  // namespace macro

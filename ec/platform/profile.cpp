@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/folderlock.h"
 #include "platform/keepfile.h"
+#include "platform/paths.h"
 #include "platform/readfile.h"
 #include "platform/replacefile.h"
 #include "platform/text.h"
@@ -320,6 +322,8 @@ int Profile::GetInt(const std::string& section, const std::string& key, int def)
 
 bool Profile::WriteString(const std::string& section, const std::optional<std::string>& key,
                           const std::optional<std::string>& value) {
+  // Another running program's profile is left as it is (this program said so at its start).
+  if (!OwnsFolder(DirName(path_))) return true;
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
   // A profile that is there but cannot be read is left as it is: written anew it would lose
@@ -380,7 +384,7 @@ bool Profile::WriteString(const std::string& section, const std::optional<std::s
     b.insert(before ? before->next : b.size(), add);
   }
   // Written beside the file and renamed over it, so a failed write never leaves half a profile.
-  ReplacementFile out(path_);
+  ReplacementFile out(path_, false);
   bool ok = out.Open() && std::fwrite(b.data(), 1, b.size(), out.Stream()) == b.size() && out.Commit();
   struct stat st;
   if (ok && ::stat(path_.c_str(), &st) == 0) Remember(c, st);
@@ -434,10 +438,11 @@ std::vector<ProfileEntry> SoundProfileEntries(const std::string& path) {
 bool Profile::CreateUtf16() const {
   // Never over a folder, a fifo or a device of that name.
   if (IsOtherThanFile(path_)) return false;
+  if (!OwnsFolder(DirName(path_))) return true;
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lock(c.mutex);
   c.valid = false;
-  ReplacementFile out(path_);
+  ReplacementFile out(path_, false);
   if (!out.Open()) return false;
   const unsigned char blanks[4] = {0x20, 0x00, 0x20, 0x00};
   if (std::fwrite(blanks, 1, 4, out.Stream()) != 4) return false;

@@ -28,7 +28,9 @@ class Profile {
   bool HasKey(const std::string& section, const std::string& key) const;
   std::vector<std::string> Keys(const std::string& section) const;
 
-  // key absent: the whole section is deleted; value absent: the key is deleted.
+  // key absent: the whole section is deleted; value absent: the key is deleted. While another
+  // running program holds the profile's folder (OwnsFolder), nothing is written and the result is
+  // true: that program's profile is left as it is.
   bool WriteString(const std::string& section, const std::optional<std::string>& key,
                    const std::optional<std::string>& value);
   bool WriteInt(const std::string& section, const std::string& key, int value);

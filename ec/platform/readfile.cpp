@@ -38,6 +38,12 @@ bool IsOtherThanFile(const std::string& path) {
   return !S_ISREG(st.st_mode);
 }
 
+std::string OtherThanFileText(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  return FileKindText(st.st_mode);
+}
+
 int OpenRegularFile(const std::string& path, ReadFileStatus* status, std::string* why) {
   // Looked at before the open: opening a device can act on it (a terminal, a tape).
   struct stat st;

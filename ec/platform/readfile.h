@@ -32,5 +32,8 @@ bool PathExists(const std::string& path);
 bool IsOtherThanFile(const std::string& path);
 // "a folder", "a fifo", "a device", "a socket" or "not a regular file", for a mode of stat.
 std::string FileKindText(unsigned mode);
+// What stands under the name (through links) when it is not a regular file ("a folder", ...);
+// "" for a regular file or nothing.
+std::string OtherThanFileText(const std::string& path);
 
 }  // namespace platform

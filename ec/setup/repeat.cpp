@@ -142,7 +142,7 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
       const float sweep = dp.m_sampleInterval;
       const float dSeg = P == 0 ? (p.m_initE - lowE) / sweep : (highE - p.m_initE) / sweep;
       const float w = (highE - lowE) / sweep;
-      const int segments = std::max(1, static_cast<int>(p.m_segments));
+      const int segments = p.m_segments >= 1 ? static_cast<int>(std::min(p.m_segments, 2.0e9f)) : 1;
       // An index of the data, truncated (an interval of 0 gives none past the data).
       const auto index = [n](double v) -> std::int32_t {
         return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::trunc(v), 0.0, static_cast<double>(n)))
@@ -153,6 +153,7 @@ std::string PeakResults(const ReportData& d, int dataType, int peakShape) {
         if (k >= 2) {
           from = index((k - 2) * static_cast<double>(w) + dSeg + 0.001);
           to = index((k - 1) * static_cast<double>(w) + dSeg + 0.001);
+          if (from >= n) break;  // segments past the points (a run stopped or cut short)
         }
         s += SearchText(dp, from, to, shape, k % 2 ? P : 1 - P, false, false, true, p.m_scanRate);
       }

@@ -875,6 +875,9 @@ void CEcView::DrawPassResults(DC& dc) {
     SetPassRange(r);
     r.s = std::clamp<std::int64_t>(d.m_plotRangeStart, 0, len);
     r.en = std::clamp<std::int64_t>(d.m_plotRangeEnd, r.s, len);
+    // A segment that begins past the recorded points (a run stopped or cut short, a count that
+    // no data fill) has nothing to search: the passes end there, so that they follow the data.
+    if (rule.passes == PeakPasses::kPerSegment && r.pass > 0 && r.s >= r.N) break;
     SearchPassPeaks(dc, r);
     // Marks on the plot.
     SelectPlotArea(dc);
@@ -958,10 +961,14 @@ void CEcView::SearchPassPeaks(DC& dc, ResultsRun& r) {
   CDataProc& e = r.e;
   const bool fitFamily = r.rule.family == Results::kStepFits || r.rule.family == Results::kElectrolysis ||
                          r.rule.family == Results::kMottSchottky;
+  // The first passes keep their search for the next paint; a data set of many short segments
+  // searches the later ones again at each paint (together they cover the points once).
+  constexpr size_t kMemoPasses = 64;
   const size_t pass = static_cast<size_t>(r.pass);
-  if (m_peakMemos.size() <= pass) m_peakMemos.resize(pass + 1);
-  if (!m_peakMemos[pass]) m_peakMemos[pass] = std::make_shared<PeakSearchMemo>();
-  PeakSearchMemo& memo = *m_peakMemos[pass];
+  PeakSearchMemo scratch;
+  if (pass < kMemoPasses && m_peakMemos.size() <= pass) m_peakMemos.resize(pass + 1);
+  if (pass < kMemoPasses && !m_peakMemos[pass]) m_peakMemos[pass] = std::make_shared<PeakSearchMemo>();
+  PeakSearchMemo& memo = pass < kMemoPasses ? *m_peakMemos[pass] : scratch;
   const bool searches = !fitFamily && !r.polarisation;
   const DataPrint print = searches ? PrintOf(std::as_const(r.d)) : DataPrint{};
   const bool known = searches && memo.Matches(e, r.tp, r.s, r.en, print);

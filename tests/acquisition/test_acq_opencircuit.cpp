@@ -96,11 +96,11 @@ TEST_F(OpenCircuitTest, PotentialNoiseAboutTheOpenCircuitPotential) {
     const std::size_t from = PacketCount();
     ASSERT_EQ(r.Run(nullptr), 1) << host_->LastBoxText();
     ASSERT_EQ(r.m_iNN, 200);
-    EXPECT_NEAR(r.m_ocpE, 0.25f, 2e-4);
+    EXPECT_NEAR(r.m_ocpE, 0.25f, 3.1e-4);  // within a step of the converter (0.3 mV)
     const Stats s = Of(r.m_y, 200);
     EXPECT_NEAR(s.sd, 2e-5, 0.3e-5);
     EXPECT_LT(std::fabs(s.mean), 4e-4);  // within the bias DAC's step of Eoc
-    r.IBiasToDacWord(-c.times * r.m_ocpE);
+    r.IBiasToDacWord(c.times * r.m_ocpE);  // the input reads -Eoc: the offset is Eoc
     EXPECT_EQ(SetBefore(11, 30, from), (std::vector<std::uint16_t>{static_cast<std::uint16_t>(r.m_wIBias)}));
     EXPECT_EQ(SetBefore(8, 30, from), c.codes);
     EXPECT_TRUE(Sent(48, from));

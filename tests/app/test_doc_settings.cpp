@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -215,6 +216,63 @@ TEST_F(SettingsFile, AFileOfAnotherVersionOrDamagedIsKeptAsideAndSaidSo) {
   }
 }
 
+// A settings file with bytes after its last setting (78 bytes appended to a file of this
+// version) is damaged: kept aside whole, said with what is wrong, and the defaults written anew.
+// A settings file that is a link to a settings file elsewhere is read there and written there
+// (the link stays); a link to a file that is no settings file is moved aside as the damaged file
+// is, and the file it names is left as it was.
+TEST_F(SettingsFile, AppendedBytesAreDamageAndALinkIsFollowedOnlyToASettingsFile) {
+  SimSettings sim;
+  std::string mech;
+  float simValue = 1, qcm = 8e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  g_textSigFigures = 7;
+  const std::string good = SettingsFileBytes(part);
+  ResetAllSettings();
+  const std::string appended = good + std::string(78, 'x');
+  WriteAll(Path("qev.cfg"), appended);
+  host_->boxes.clear();
+  { TestDoc doc; }
+  ASSERT_FALSE(host_->boxes.empty());
+  EXPECT_EQ(host_->boxes[0].spec.text, "The settings file " + Path("qev.cfg") +
+                                           " is damaged (it holds 78 bytes after its last setting).\nThe default "
+                                           "settings are used; it is kept as " +
+                                           Path("qev (damaged).cfg") + "; a new one is written.");
+  EXPECT_EQ(ReadAll(Path("qev (damaged).cfg")), appended);
+  EXPECT_EQ(ReadAll(Path("qev.cfg")).size(), SettingsFileBytes(part).size());
+
+  namespace fs = std::filesystem;
+  fs::remove(Path("qev.cfg"));
+  fs::create_directory(Path("shared"));
+  WriteAll(Path("shared/qev.cfg"), good);
+  fs::create_symlink("shared/qev.cfg", Path("qev.cfg"));
+  ResetAllSettings();
+  host_->boxes.clear();
+  {
+    TestDoc doc;
+    EXPECT_EQ(g_textSigFigures, 7);
+    g_textSigFigures = 9;
+  }
+  for (const auto& b : host_->boxes) EXPECT_EQ(b.spec.text, "Can not open com port.");  // no instrument here
+  ASSERT_TRUE(fs::is_symlink(Path("qev.cfg")));
+  EXPECT_EQ(fs::read_symlink(Path("qev.cfg")), "shared/qev.cfg");
+  EXPECT_EQ(GetI32(ReadAll(Path("shared/qev.cfg")), 548), 9);  // written where the link points
+
+  fs::remove(Path("qev.cfg"));
+  const std::string users = "a user's notes, not settings\n";
+  WriteAll(Path("notes.txt"), users);
+  fs::create_symlink("notes.txt", Path("qev.cfg"));
+  host_->boxes.clear();
+  { TestDoc doc; }
+  ASSERT_FALSE(host_->boxes.empty());
+  EXPECT_EQ(host_->boxes[0].spec.text, "The settings file " + Path("qev.cfg") +
+                                           " is damaged.\nThe default settings are used; it is kept as " +
+                                           Path("qev (damaged) (2).cfg") + "; a new one is written.");
+  EXPECT_TRUE(fs::is_symlink(Path("qev (damaged) (2).cfg")));
+  EXPECT_FALSE(fs::is_symlink(Path("qev.cfg")));
+  EXPECT_EQ(ReadAll(Path("notes.txt")), users);
+}
+
 // The settings file is read within the bound of its format: the largest file the program writes
 // (every face name and text at its longest) reads back whole, a text longer than a text can be
 // is cut on writing, and a file one byte larger than the largest, or far larger, is refused as
@@ -243,11 +301,7 @@ TEST_F(SettingsFile, TheLargestFileReadsBackAndALargerOneIsRefusedUnread) {
   EXPECT_EQ(g_lastFirmwareFile.size(), kCfgTextMaxChars);
   EXPECT_EQ(g_graphFonts[0].font.faceName, std::string(kCfgFaceNameMaxChars, 'F'));
 
-  // A file of the largest size reads; one byte more is refused, with its size said.
-  WriteAll(Path("qev.cfg"), largest + std::string(2, '\0'));
-  g_comPort = 9;
-  EXPECT_EQ(ReadSettingsFile(Path("qev.cfg"), part), CfgReadResult::Ok);
-  EXPECT_EQ(g_comPort, 5);
+  // A file one byte larger than the largest, or far larger, is refused, with its size said.
   for (std::uint64_t size : {std::uint64_t{kCfgMaxBytes} + 1, std::uint64_t{200} << 20}) {
     SCOPED_TRACE(size);
     WriteAll(Path("qev.cfg"), largest);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controls/controldlgs.h"
+#include "controls/controlseries.h"
 #include "controls/ircomp.h"
 #include "controls/prompts.h"
 #include "controls/runprompts.h"
@@ -221,7 +222,7 @@ TEST_F(SimTest, IrTestMeasuresTheCellsResistanceAndCompensates) {
     return !p.empty() && p.back().code == 1;
   }));
   EXPECT_EQ(sim_->IrDacWord(), 0);
-  EXPECT_FALSE(sim_->CellIsOn());
+  EXPECT_FALSE(sim_->CellSwitchClosed());
 }
 
 TEST_F(SimTest, IrTestEndsOnABrokenLink) {
@@ -370,3 +371,29 @@ TEST(TimedActionNoInstrument, FailedLinkShowsNoPrompt) {
 }
 
 }  // namespace
+
+// The earlier series' immediate cell on (the potential on E1, then the open-circuit switch with
+// 1) holds the cell at its potential while the prompt stands; its end leaves the cell off.
+TEST_F(SimTest, EarlierSeriesCellOnHoldsTheCellWhileItsPromptStands) {
+  Start();
+  for (const char* cls : {"CCell32", "CCell32B"}) {
+    SCOPED_TRACE(cls);
+    auto made = MakeControlSeriesDialog(cls);
+    auto& d = dynamic_cast<CCellSeries&>(*made);
+    d.m_cellOnTime = 5, d.m_drops = 1, d.m_dropInterval = 1;
+    bool held = false;
+    host_->dialogScripts.push_back([&](platform::Dialog& w) {
+      w.SetCheck(1016, 1);  // E1 on
+      w.Command(CCell::kIdCellOn);
+      EXPECT_TRUE(held);
+      EXPECT_TRUE(WaitUntil([&] { return !sim_->CellSwitchClosed(); }));
+      w.Command(platform::kIdcCancel);
+    });
+    host_->dialogScripts.push_back([&](platform::Dialog& prompt) {
+      held = WaitUntil([&] { return sim_->Held(); });  // the instrument takes the words on its own thread
+      prompt.Command(platform::kIdcCancel);
+    });
+    d.DoModal();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  }
+}

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <limits>
@@ -24,6 +26,7 @@
 #include "datafile_fixture.h"
 #include "platform/headless/headless_host.h"
 #include "platform/paths.h"
+#include "support/file_bytes.h"
 #include "support/temp_home.h"
 
 using namespace dftest;
@@ -899,6 +902,198 @@ TEST_F(DataFileTest, SavesKeepReadOnlyFilesAndModesAndTakeEveryLegalName) {
   EXPECT_TRUE(platform::FileExists(Path(a)) && platform::FileExists(Path(b)));
   for (auto& e : std::filesystem::directory_iterator(home_.dir()))
     EXPECT_EQ(e.path().filename().string().find(".~qev"), std::string::npos) << e.path();
+}
+
+namespace {
+// A data file of n points, saved to path with its boxes shown; true when saved.
+bool SavePoints(const std::string& path, std::int32_t n) {
+  CDataFile f(kCap);
+  f.m_typeWord = kType;
+  f.m_pointCount = n;
+  for (std::int32_t i = 0; i < n; ++i) f.m_y[i] = static_cast<float>(i);
+  return f.WriteBinaryFile(path) == 1;
+}
+// The point count of the data file at path (-1: it is not one).
+std::int32_t PointsIn(const std::string& path) {
+  CDataFile r(kCap);
+  r.m_typeWord = kType;
+  r.m_showErrors = 0;
+  r.m_filePath = path;
+  return r.ReadBinaryFile(false) == 1 ? r.m_pointCount : -1;
+}
+}  // namespace
+
+// A save through a symbolic link replaces the file the link names (through a chain of links, a
+// relative one taken from its own folder; a link to no file yet makes it), in its own folder,
+// and the link stays; a loop of links is refused. A file with another name (a hard link) is
+// replaced under the name saved, and the save says that the other name keeps the earlier data.
+TEST_F(DataFileTest, ASaveThroughALinkReachesItsFileAndOtherNamesAreSaid) {
+  namespace fs = std::filesystem;
+  fs::create_directory(Path("elsewhere"));
+  ASSERT_TRUE(SavePoints(Path("elsewhere/target.bin"), 3));
+  fs::create_symlink("elsewhere/target.bin", Path("link.bin"));
+  fs::create_symlink(Path("link.bin"), Path("second.bin"));
+  struct Case {
+    const char* saved;    // the name the save is given
+    const char* reaches;  // the file that gets the data
+  } cases[] = {{"link.bin", "elsewhere/target.bin"}, {"second.bin", "elsewhere/target.bin"}};
+  std::int32_t n = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    host_->boxes.clear();
+    ASSERT_TRUE(SavePoints(Path(c.saved), ++n)) << host_->LastBoxText();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    EXPECT_EQ(PointsIn(Path(c.reaches)), n);
+    EXPECT_TRUE(fs::is_symlink(Path("link.bin")));
+    EXPECT_EQ(fs::read_symlink(Path("link.bin")), "elsewhere/target.bin");
+    EXPECT_TRUE(fs::is_symlink(Path("second.bin")));
+  }
+  // A link to a file not made yet: the save makes it where the link points.
+  fs::create_symlink("elsewhere/new.bin", Path("ahead.bin"));
+  ASSERT_TRUE(SavePoints(Path("ahead.bin"), 4));
+  EXPECT_EQ(PointsIn(Path("elsewhere/new.bin")), 4);
+  EXPECT_TRUE(fs::is_symlink(Path("ahead.bin")));
+  // A loop of links is refused, and nothing is made.
+  fs::create_symlink("loop-b.bin", Path("loop-a.bin"));
+  fs::create_symlink("loop-a.bin", Path("loop-b.bin"));
+  CDataFile f(kCap);
+  f.m_typeWord = kType;
+  f.m_showErrors = 0;
+  EXPECT_EQ(f.WriteBinaryFile(Path("loop-a.bin")), 0);
+  EXPECT_EQ(f.m_writeError, "loop-a.bin is a link that leads to itself");
+  // Hard links: the name saved gets the data, the other keeps the earlier ones, and the save
+  // says so.
+  ASSERT_TRUE(SavePoints(Path("a.bin"), 2));
+  fs::create_hard_link(Path("a.bin"), Path("b.bin"));
+  host_->boxes.clear();
+  ASSERT_TRUE(SavePoints(Path("a.bin"), 9));
+  EXPECT_EQ(PointsIn(Path("a.bin")), 9);
+  EXPECT_EQ(PointsIn(Path("b.bin")), 2);
+  EXPECT_EQ(host_->LastBoxText(), Path("a.bin") +
+                                      " is saved.\na.bin has another name (a hard link to the same file), "
+                                      "which keeps the earlier data.");
+  for (const std::string& dir : {home_.dir(), Path("elsewhere")})
+    for (auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().string().find(".~qev"), std::string::npos) << e.path();
+}
+
+// A save in progress is listed in the program folder's list of saves (its temporary and its
+// target), marked whole once its data are on the disk, and taken off the list when it is done or
+// given up: the list is there only while a save goes on. The program's own files are not listed.
+TEST_F(DataFileTest, ASaveInProgressIsListedUntilItEnds) {
+  const std::string journal = platform::SaveJournalPath(), target = Path("listed.bin");
+  EXPECT_EQ(journal, Path("qev.saving"));
+  {
+    platform::ReplacementFile out(target);
+    ASSERT_TRUE(out.Open()) << out.Why();
+    EXPECT_EQ(ReadAll(journal), "writing\t" + out.TempPath() + "\t" + target + "\n");
+    std::fputs("data", out.Stream());
+    ASSERT_TRUE(out.Commit()) << out.Why();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+  }
+  {
+    platform::ReplacementFile out(target);
+    ASSERT_TRUE(out.Open());
+    out.Discard();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+  }
+  platform::ReplacementFile own(Path("qev.cfg"), false);
+  ASSERT_TRUE(own.Open());
+  EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+namespace {
+// An access list as the system keeps it (the POSIX ACL extended attribute): its owner, group and
+// others with the mode's permissions, one named user and the mask.
+std::string AccessList(unsigned ownerPerm, unsigned userId, unsigned userPerm, unsigned groupPerm, unsigned maskPerm,
+                       unsigned otherPerm) {
+  std::string b;
+  auto put = [&b](std::uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) b += static_cast<char>(v >> (8 * k));
+  };
+  const std::uint32_t none = 0xffffffff;
+  put(2, 4);  // version
+  const std::uint32_t entries[5][3] = {{0x01, ownerPerm, none},
+                                       {0x02, userPerm, userId},
+                                       {0x04, groupPerm, none},
+                                       {0x10, maskPerm, none},
+                                       {0x20, otherPerm, none}};
+  for (const auto& e : entries) put(e[0], 2), put(e[1], 2), put(e[2], 4);
+  return b;
+}
+std::string AccessListOf(const std::string& path) {
+  std::string b(256, '\0');
+  const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", b.data(), b.size());
+  b.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return b;
+}
+constexpr uid_t kOtherUser = 65534;  // "nobody"
+constexpr gid_t kOtherGroup = 65534;
+}  // namespace
+
+// The administrator saving over another user's file (mode 0640, an access-list entry for a third
+// user): the file keeps its owner, group, mode and access list, and the save says nothing. A user
+// who may write another user's file (a group-writable one in a folder open to all) but may not
+// give a file to another: the file becomes that user's, and the save says so. Needs the
+// administrator's rights; files of other users are removed before the test ends.
+TEST_F(DataFileTest, AReplacedFileKeepsItsOwnerGroupModeAndAccessList) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the administrator's rights";
+  const std::string path = Path("theirs.bin");
+  ASSERT_TRUE(SavePoints(path, 2));
+  const std::string acl = AccessList(6, 1234, 6, 4, 4, 0);  // the mask r--, as the mode 0640 shows it
+  ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "the folder's file system keeps no access lists";
+  host_->boxes.clear();
+  ASSERT_TRUE(SavePoints(path, 7)) << host_->LastBoxText();
+  EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(AccessListOf(path), acl);
+  EXPECT_EQ(PointsIn(path), 7);
+  std::remove(path.c_str());
+
+  // A user saving over the administrator's group-writable file.
+  char tmpl[] = "/tmp/qevownerXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, shared = dir + "/shared.bin";
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  ASSERT_TRUE(SavePoints(shared, 2));
+  ASSERT_EQ(::chown(shared.c_str(), 0, kOtherGroup), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    if (::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0) ::_exit(3);
+    host_->boxes.clear();
+    const bool saved = SavePoints(shared, 8);
+    const std::string said = host_->LastBoxText();
+    (void)!::write(pipeFds[1], said.data(), said.size());
+    ::_exit(saved ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_EQ(said, shared +
+                      " is saved.\nshared.bin now belongs to nobody, not to root as before: only the "
+                      "administrator may give a file to another user.");
+  ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(st.st_gid, kOtherGroup);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(PointsIn(shared), 8);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(DataFileTest, XyFileWrittenIsReadBack) {

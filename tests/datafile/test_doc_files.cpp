@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "app/ecdoc.h"
@@ -27,6 +28,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "support/own_run_control.h"
+#include "support/run_header.h"
 #include "view/ecview.h"
 
 namespace {
@@ -363,8 +365,7 @@ TEST_F(DocFilesTest, RetrieveSnapsTheSensitivityFromItsValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.technique);
     TestDoc doc;
-    retrieve::Header h = retrieve::EmptyHeader();
-    h.year = 2021, h.month = 4, h.day = 2, h.technique = c.technique;
+    retrieve::Header h = RunHeader(c.technique);
     h.sensIndex = c.index, h.sensitivity = c.sensitivity;
     h.initE = 0.1f, h.highE = 0.5f, h.lowE = 0.1f, h.scanRate = 0.1f, h.segments = 2, h.si = 0.001f;
     h.pulseWidth = 0.25f, h.stepTime0 = 0.25f, h.stepTime1 = 0.25f;
@@ -392,8 +393,7 @@ TEST_F(DocFilesTest, RetrieveSnapsTheSensitivityFromItsValue) {
 TEST_F(DocFilesTest, RetrieveReadsTheFileWithinTheBoundOfItsLayout) {
   const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
   auto write = [&](std::int32_t technique, int records) {
-    retrieve::Header h = retrieve::EmptyHeader();
-    h.year = 2024, h.month = 5, h.day = 6, h.technique = technique, h.sensitivity = 1e-6f, h.si = 0.001f;
+    retrieve::Header h = RunHeader(technique);
     std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
     retrieve::HeaderToBytes(h, b.data());
     for (int r = 0; r < 2 * records; ++r) {
@@ -447,35 +447,128 @@ TEST_F(DocFilesTest, RetrieveReadsTheFileWithinTheBoundOfItsLayout) {
   }
 }
 
-// A retrieve file holding a value no run writes (a byte changed: Init E -1.7e38 V, a sample
-// interval that is not a number) is refused with what is wrong, and the document stays as it
-// was; one that ends inside a point brings back the points before it and says how many.
-TEST_F(DocFilesTest, ADamagedOrCutRetrieveFileIsSaidSo) {
-  const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
-  retrieve::Header good = retrieve::EmptyHeader();
-  good.year = 2024, good.month = 5, good.day = 6, good.technique = kTechCv, good.sensitivity = 1e-6f;
-  good.initE = 0.1f, good.highE = 0.5f, good.lowE = -0.5f, good.scanRate = 0.1f, good.segments = 2, good.si = 0.001f;
+// A segment count that the points do not fill (a cyclic voltammogram's file of 3000 points whose
+// parameters name a billion segments: a run of "cl:1e9" cut short, or a changed byte) costs what
+// the points cost, whichever reader brings it: a binary data file, a text listing, a retrieve
+// file. Smoothing takes the segments the points reach (before, a range was made for each segment
+// named, two billion of them).
+TEST_F(DocFilesTest, ASegmentCountThePointsDoNotFillCostsWhatThePointsCost) {
+  TestDoc doc;
+  MakeRun(doc, 3000);
+  doc.m_params.m_segments = doc.m_params.m_sweepSegments = 1e9f;
+  const std::int32_t date[6] = {2024, 5, 6, 10, 20, 30};
+  std::copy(date, date + 6, doc.m_params.m_dateTime);
+  for (std::int32_t i = 0; i < 3000; ++i) doc.m_workY[i] = (i % 40 < 20 ? 1e-6f : -1e-6f) * static_cast<float>(i % 7);
+  doc.m_saveMode = 2;
+  doc.m_savePath = Path("many.bin");
+  ASSERT_TRUE(doc.SaveData()) << host_->LastBoxText();
+  CDataFile rec(static_cast<std::size_t>(doc.m_arrayLength));
+  doc.FillRecordForSave(rec);
+  ASSERT_TRUE(doc.WriteTextListing(rec, Path("many.txt")));
+  retrieve::Header h = RunHeader(kTechCv);
+  h.initE = h.highE = 0.1f, h.lowE = -0.1f, h.si = 0.01f, h.segments = h.sweepSegments = 1e9f;
+  std::vector<std::uint8_t> retrieved(retrieve::kHeaderBytes);
+  retrieve::HeaderToBytes(h, retrieved.data());
+  for (int i = 0; i < 3000; ++i) {
+    const float point[2] = {doc.m_workX[i], doc.m_workY[i]};
+    const auto* b = reinterpret_cast<const std::uint8_t*>(point);
+    retrieved.insert(retrieved.end(), b, b + sizeof point);
+  }
   struct Case {
     const char* what;
-    std::function<void(retrieve::Header&)> change;
-    int cut;  // bytes cut off the end of 10 records
-    std::string box;
-    std::int32_t points;  // -1: refused
+    std::function<bool(TestDoc&)> read;
   } cases[] = {
-      {"Init E", [](retrieve::Header& h) { h.initE = -1.7e38f; }, 0,
-       "No experimental data retrieved.\nThe retrieve file " + path + " is damaged: Init E " +
-           platform::FormatG(-1.7e38f) + " V is outside -10 to 10 V.",
-       -1},
-      {"Sample Interval", [](retrieve::Header& h) { h.si = std::nanf(""); }, 0,
-       "No experimental data retrieved.\nThe retrieve file " + path + " is damaged: Sample Interval is not a number.",
-       -1},
-      {"Sensitivity", [](retrieve::Header& h) { h.sensitivity = 3e9f; }, 0,
-       "No experimental data retrieved.\nThe retrieve file " + path + " is damaged: Sensitivity " +
-           platform::FormatG(3e9f) + " A/V is outside 0 to 0.1 A/V.",
-       -1},
-      {"cut inside a point", [](retrieve::Header&) {}, 3,
+      {"binary data file", [&](TestDoc& d) { return d.OnOpenDocument(Path("many.bin")); }},
+      {"text listing",
+       [&](TestDoc& d) {
+         CDataFile r(static_cast<std::size_t>(d.m_arrayLength));
+         r.m_typeWord = g_cfgMagic;
+         return ReadTextFile(r, Path("many.txt")) == 1 && d.LoadFromDataFile(r);
+       }},
+      {"retrieve file",
+       [&](TestDoc& d) {
+         d.RetrieveFromBytes(retrieved);
+         return d.m_pointCount > 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDoc other;
+    ASSERT_TRUE(c.read(other)) << host_->LastBoxText();
+    EXPECT_EQ(other.m_pointCount, 3000);
+    EXPECT_GE(other.m_snapshot.m_segments, 1e6f);  // the listing reader holds it to what the dialog takes
+    const float before = other.m_workY[100];
+    other.SmoothData();
+    EXPECT_NE(other.m_workY[100], before);  // smoothed, segment by segment
+  }
+}
+
+// A retrieve file holding a value no run writes (a byte changed: Init E -1.7e38 V, a flag 255, a
+// frequency below 0, a month 13, a segment count of 0) is refused, naming the item and what it can
+// hold, and the document stays as it was; one that ends inside a point brings back the points
+// before it and says how many; one that holds no whole point says why.
+TEST_F(DocFilesTest, ADamagedOrCutRetrieveFileIsSaidSo) {
+  const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  retrieve::Header good = RunHeader(kTechCv);
+  good.initE = 0.1f, good.highE = 0.5f, good.lowE = -0.5f, good.scanRate = 0.1f, good.segments = 1, good.si = 0.001f;
+  const float subnormal = std::numeric_limits<float>::denorm_min() * 7;
+  using H = retrieve::Header;
+  struct Case {
+    const char* what;
+    std::function<void(H&)> change;
+    std::string damage;    // what the refusal says is wrong; "" for a file read
+    int cut = 0;           // bytes cut off the end of the file
+    std::string box = {};  // else the box said
+    std::int32_t points = 10;
+  } cases[] = {
+      {"Init E", [](H& h) { h.initE = -1.7e38f; },
+       "Init E " + platform::FormatG(-1.7e38f) + " V is outside -10 to 10 V"},
+      {"interval", [](H& h) { h.si = std::nanf(""); }, "Sample Interval is not a number"},
+      {"interval 0", [](H& h) { h.si = 0; }, "Sample Interval is 0"},
+      {"sensitivity", [](H& h) { h.sensitivity = 3e9f; },
+       "Sensitivity " + platform::FormatG(3e9f) + " A/V is outside 0 to 0.1 A/V"},
+      {"sensitivity 0", [](H& h) { h.sensitivity = 0; }, "Sensitivity 0 A/V is not above 0 A/V"},
+      {"scan rate 0", [](H& h) { h.scanRate = 0; }, "Scan Rate 0 V/s is not above 0 V/s"},
+      {"segments 0", [](H& h) { h.segments = 0; }, "Segment 0 is outside 1 to 1e+014"},
+      {"segments -3", [](H& h) { h.segments = -3; }, "Segment -3 is outside 1 to 1e+014"},
+      {"technique variant", [](H& h) { h.techVariant = 255; }, "Polarographic Mode 255 is not 0 or 1"},
+      {"preconditioning", [](H& h) { h.preconditionOn = 65280; }, "Preconditioning 65280 is not 0 or 1"},
+      {"open circuit", [](H& h) { h.openCircuit = 16711680; }, "Open Circuit 16711680 is not 0 or 1"},
+      {"priority", [](H& h) { h.priority = 65280; }, "Current Switching Polarity 65280 is not 0 or 1"},
+      {"sampling channel", [](H& h) { h.smplChannel = -16777216; }, "Sampling Channel -16777216 is outside 0 to 9"},
+      {"points per decade", [](H& h) { h.pointsPerDecade = -0.156f; },
+       "Points per Decade " + platform::FormatG(-0.156f) + " is not above 0"},
+      {"points per decade 65280", [](H& h) { h.pointsPerDecade = 65280; },
+       "Points per Decade 65280 is outside 0 to 1000"},
+      {"cycles", [](H& h) { h.impCycles7 = -0.5f; }, "Cycles (band 8) -0.5 is not above 0"},
+      {"high frequency", [](H& h) { h.highFreq = -0.00015f; },
+       "High Frequency " + platform::FormatG(-0.00015f) + " Hz is not above 0 Hz"},
+      {"step table potential", [](H& h) { h.stepE3 = -1.7e38f; },
+       "E4 " + platform::FormatG(-1.7e38f) + " is outside -10 to 10"},
+      {"step table time", [](H& h) { h.stepTime2 = -1.7e38f; },
+       "T3 " + platform::FormatG(-1.7e38f) + " s is outside 0 to 1e+008 s"},
+      {"subnormal phase", [subnormal](H& h) { h.phase = subnormal; },
+       "Phase " + platform::FormatG(subnormal) + " deg is not a value a run writes (too close to 0)"},
+      {"quiet time of a changed exponent", [](H& h) { h.quietTime = 2.341805e-38f; },
+       "Quiet Time " + platform::FormatG(2.341805e-38f) + " s is not a value a run writes (too close to 0)"},
+      {"month 13", [](H& h) { h.month = 13; }, "Month 13 is outside 1 to 12"},
+      {"year -5", [](H& h) { h.year = -5; }, "Year -5 is outside 1970 to 9999"},
+      {"30 February", [](H& h) { h.month = 2, h.day = 30; }, "Day 30 is outside 1 to 29"},
+      {"cut inside a point", [](H&) {}, "", 3,
        "The retrieve file " + path + " ends inside a point: the 9 points before it are brought back.", 9},
-      {"whole", [](retrieve::Header&) {}, 0, "", 10},
+      {"cut inside the first point", [](H&) {}, "", 76,
+       "No experimental data retrieved.\nThe retrieve file " + path +
+           " ends inside its first point: no point of it is whole.",
+       0},
+      {"cut just past the header", [](H&) {}, "", 80,
+       "No experimental data retrieved.\nThe retrieve file " + path +
+           " holds a run's header and no point: the run ended, or the file was cut, before its first point.",
+       0},
+      {"cut inside the header", [](H&) {}, "", 100,
+       "No experimental data retrieved.\nThe retrieve file " + path +
+           " ends inside its header (656 of its 676 bytes): it holds no point.",
+       0},
+      {"whole", [](H&) {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -496,11 +589,37 @@ TEST_F(DocFilesTest, ADamagedOrCutRetrieveFileIsSaidSo) {
     doc.m_technique = kTechLsv;
     host_->boxes.clear();
     doc.OnFileRetrieve();
-    if (c.box.empty()) EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
-    else EXPECT_EQ(host_->LastBoxText(), c.box);
-    EXPECT_EQ(doc.m_technique, c.points < 0 ? kTechLsv : kTechCv);
-    EXPECT_EQ(doc.m_pointCount, std::max(c.points, 0));
+    const bool refused = !c.damage.empty();
+    const std::string box =
+        refused ? "No experimental data retrieved.\nThe retrieve file " + path + " is damaged: " + c.damage + "."
+                : c.box;
+    if (box.empty()) EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    else EXPECT_EQ(host_->LastBoxText(), box);
+    EXPECT_EQ(doc.m_technique, refused ? kTechLsv : kTechCv);
+    EXPECT_EQ(doc.m_pointCount, refused ? 0 : c.points);
   }
+}
+
+// The sweep-step functions' point counts after the header: a count below 0 is refused, naming
+// the segment.
+TEST_F(DocFilesTest, ASweepStepCountBelowZeroIsRefused) {
+  const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
+  std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
+  retrieve::HeaderToBytes(RunHeader(kTechSsf), b.data());
+  for (std::int32_t count : {10, 20, -5, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {
+    std::uint8_t w[4];
+    std::memcpy(w, &count, 4);
+    b.insert(b.end(), w, w + 4);
+  }
+  b.resize(b.size() + 30 * 8);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  TestDoc doc;
+  doc.m_technique = kTechLsv;
+  doc.OnFileRetrieve();
+  EXPECT_EQ(host_->LastBoxText(), "No experimental data retrieved.\nThe retrieve file " + path +
+                                      " is damaged: the point count of segment 3, -5, is outside 0 to 16777216.");
+  EXPECT_EQ(doc.m_technique, kTechLsv);
 }
 
 // A new document takes back the last run's data when "Save retrieve data during run" is on: a
@@ -509,8 +628,7 @@ TEST_F(DocFilesTest, ADamagedOrCutRetrieveFileIsSaidSo) {
 TEST_F(DocFilesTest, RetrieveFileThatIsNotOneSaysSo) {
   const std::string path = platform::ReplaceExtension(platform::ProgramPath(), ".tmp");
   std::vector<std::uint8_t> header(retrieve::kHeaderBytes);
-  retrieve::Header h = retrieve::EmptyHeader();
-  h.year = 2024, h.month = 5, h.day = 6, h.technique = kTechCv;
+  retrieve::Header h = RunHeader(kTechCv);
   retrieve::HeaderToBytes(h, header.data());
   std::vector<std::uint8_t> noise(2018);
   std::uint32_t x = 2463534242u;  // xorshift: the same bytes at every run
@@ -524,7 +642,9 @@ TEST_F(DocFilesTest, RetrieveFileThatIsNotOneSaysSo) {
     std::string box;
   } cases[] = {
       {"missing", false, {}, "No experimental data retrieved."},
-      {"header only", true, header, "No experimental data retrieved."},
+      {"header only", true, header,
+       "No experimental data retrieved.\nThe retrieve file " + path +
+           " holds a run's header and no point: the run ended, or the file was cut, before its first point."},
       {"empty", true, {}, notOne},
       {"one byte", true, {retrieve::kTag}, notOne},
       {"the start of a header", true, std::vector<std::uint8_t>(header.begin(), header.begin() + 31), notOne},

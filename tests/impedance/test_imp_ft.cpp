@@ -249,7 +249,7 @@ TEST_F(FtTest, GarbledDataEndTheRunAsAFailedLink) {
   } cases[] = {
       {100000, 1, 0.001f, 1, "a reading outside the converter's range"},
       {90, 0.5f, 0.01f, 2, "a record whose means lie outside its own extremes"},
-      {90, 0.5f, 0.01f, 3, "a record whose means lie outside its own extremes"},
+      {90, 0.5f, 0.01f, 3, "a reading outside the converter's range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.high << " to " << c.low << " Hz, garble " << c.garble << ", seed " << c.seed);

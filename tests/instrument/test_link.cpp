@@ -376,14 +376,14 @@ TEST_F(SimTest, CommandsRoundTrip) {
   EXPECT_NE(run.m_port.ReadByteTimeout(100), 255);
   EXPECT_FALSE(run.m_port.Failed());
 
-  // Open-circuit potential through the potential input: 0.25 V.
+  // The open-circuit potential through the potential input, which reads it negated: -0.25 V.
   run.m_adcCount = 50000;
   run.m_adcInput = 9;
   run.SendCommand(48);
   run.SendCommand(7);
   float s = run.m_port.ReadLE32();
   double volts = (s / 50000.0 - 32768) * 10 / 32768;
-  EXPECT_NEAR(volts, 0.25, 1e-3);
+  EXPECT_NEAR(volts, -0.25, 1e-3);
   run.SendCommand(47);
 
   // A potential applied to the cell comes back through the connection check.

@@ -192,8 +192,10 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnceAtTheEnd) {
   platform::ScopedHeadlessHost host;
   const std::int32_t keep = g_saveRetrieveDuringRun;
   g_saveRetrieveDuringRun = 1;
-  struct Case { const char* path; const char* why; } cases[] = {
-      {"/nonexistent-folder/qev.tmp", "No such file or directory"}, {"/dev/full", "No space left on device"}};
+  struct Case {
+    const char* path;
+    const char* why;
+  } cases[] = {{"/nonexistent-folder/qev.tmp", "No such file or directory"}, {"/dev/full", "it is a device"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     host->boxes.clear();
@@ -212,6 +214,46 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnceAtTheEnd) {
   }
   CRun::s_retrievePath = nullptr;
   g_saveRetrieveDuringRun = keep;
+}
+
+// A symbolic link under the retrieve file's name (to a user's file, or to a name where no file is)
+// is never written through: after the run the link still names the file it named, that file
+// holds what it held (no file is made where a dangling link points), and the run says why it
+// kept no retrieve file.
+TEST(RetrieveFile, ALinkUnderItsNameIsLeftPointingAtAnUntouchedFile) {
+  platform::ScopedHeadlessHost host;
+  const std::int32_t keep = g_saveRetrieveDuringRun;
+  g_saveRetrieveDuringRun = 1;
+  char tmpl[] = "/tmp/qevretrieveXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, path = dir + "/qev.tmp";
+  CRun::s_retrievePath = [&] { return path; };
+  const std::string data = "the user's own data\n";
+  for (const char* target : {"data.bin", "nothing-here.bin"}) {
+    SCOPED_TRACE(target);
+    std::filesystem::remove(path);
+    std::ofstream(dir + "/data.bin", std::ios::binary) << data;
+    std::filesystem::create_symlink(dir + "/" + target, path);
+    RunControl control;
+    CRun run(control);
+    run.WriteTmpHeader();
+    const float v = 1.5f;
+    for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
+    run.CloseTmpFile();
+    EXPECT_EQ(run.TakeTmpErrorText(), "The retrieve file could not be written (it is a link to " + dir + "/" + target +
+                                          ", and no file is written through a link):\n" + path +
+                                          "\nFile > Retrieve will not have the data of this run.");
+    ASSERT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path).string(), dir + "/" + target);
+    std::ifstream in(dir + "/data.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), data);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/nothing-here.bin"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".~qevearlier"));
+  }
+  EXPECT_TRUE(host->boxes.empty()) << host->LastBoxText();
+  CRun::s_retrievePath = nullptr;
+  g_saveRetrieveDuringRun = keep;
+  std::filesystem::remove_all(tmpl);
 }
 
 // A run's retrieve file replaces the earlier run's whole or not at all: a disk that fills during

@@ -1,5 +1,6 @@
 // The checker: the message of each bad line, file checks, and the loop's numbered names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -104,6 +105,7 @@ TEST(MacroCheck, EveryMessageNameStandsForItsNumberAndText) {
   c.m_arg = "../a";
   c.m_folder = "/d";
   c.m_composedName = "/d/a.bin";
+  c.m_composedKind = "a folder";
   const std::string line = "Error in line 4: save:a\n";
   const std::initializer_list<MessageRow> kRows = {
       {CMacroChecker::kMsgRange, 1, line + "Parameter range between 0.500000 and 2.000000."},
@@ -124,6 +126,7 @@ TEST(MacroCheck, EveryMessageNameStandsForItsNumberAndText) {
        line + "Parameter \"../a\": the comma is not read. Write the decimal mark as a point (0.5, not 0,5), without "
               "thousands separators."},
       {CMacroChecker::kMsgNotNumber, 15, line + "Parameter \"../a\" is not a number."},
+      {CMacroChecker::kMsgNotAFile, 16, line + "/d/a.bin is a folder: no file can be saved under its name."},
   };
   ExpectMessageTable(kRows, [&](int code) { return c.ErrorText(code, 0.5f, 2.0f); });
 }
@@ -287,6 +290,36 @@ TEST(MacroCheck, FileChecksAndTheLoopsNumberedNames) {
   EXPECT_EQ(Check("for:3\nsave:run\nnext\ntsave:run", dir).passed, 1);  // after next: the plain name
 }
 
+// A name under which a folder or a fifo stands is said to be one, with "fileoverride" too (the
+// check never waits on the fifo); a link to a file not made yet passes, and the check leaves the
+// link as it was and makes no file where it points.
+TEST(MacroCheck, AFolderOrFifoUnderASavedNameIsSaid) {
+  TempHome home;
+  const std::string dir = home.dir();
+  std::filesystem::create_directory(home.path("data.bin"));
+  ASSERT_EQ(mkfifo(home.path("pipe.txt").c_str(), 0644), 0);
+  std::filesystem::create_symlink(home.path("elsewhere.bin"), home.path("ahead.bin"));
+  struct Case {
+    std::string text, box;
+  } cases[] = {
+      {"save:data",
+       "Error in line 1: save:data\n" + dir + "/data.bin is a folder: no file can be saved under its name."},
+      {"fileoverride\nsave:data",
+       "Error in line 2: save:data\n" + dir + "/data.bin is a folder: no file can be saved under its name."},
+      {"fileoverride\ntsave:pipe",
+       "Error in line 2: tsave:pipe\n" + dir + "/pipe.txt is a fifo: no file can be saved under its name."},
+      {"save:ahead", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Checked r = Check(c.text, dir);
+    EXPECT_EQ(r.passed, c.box.empty() ? 1 : 0);
+    EXPECT_EQ(r.box, c.box);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(home.path("ahead.bin")));
+  EXPECT_FALSE(std::filesystem::exists(home.path("elsewhere.bin")));
+}
+
 // A name given under a chosen folder stays in it: one that climbs out of it or names a place
 // elsewhere is refused before the macro starts (nothing is created outside the folder by the
 // check). The resolved paths are compared: an absolute name inside the folder is in it.
@@ -400,8 +433,8 @@ TEST(MacroFiles, Utf8TextIsReadAsUtf8AndCodePageTextFromTheCodePage) {
 }
 
 // A *.mcr whose count does not match its length is never run from a garbled first line:
-// plain text is read as text; a count a macro can have is refused, other bytes (UTF-16 text)
-// for their NUL, and a macro too long to hold, with a message that says why.
+// plain text is read as text; a count a macro can have is refused, UTF-16 text as such, other
+// bytes for their NUL, and a macro too long to hold, with a message that says why.
 TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
   TempHome home;
   struct Case {
@@ -415,7 +448,9 @@ TEST(MacroFiles, MismatchedCountsAndOverlongMacrosAreNotReadInSilence) {
        "The file is not a macro file: its length does not match"},
       {"junk.mcr", std::string("\x01\x02\0\x7F\x80\0\0\xFE", 8), false,
        "The macro holds a NUL byte in line 1, column 3"},
-      {"utf16.mcr", std::string("t\0e\0c\0h\0", 8), false, "The macro holds a NUL byte in line 1, column 2"},
+      {"utf16.mcr", std::string("t\0e\0c\0h\0", 8), false, "The macro is UTF-16 text, which the program does not read"},
+      {"utf16be.txt", std::string("\0t\0e\0c\0h", 8), false, "The macro is UTF-16 text"},
+      {"bom.txt", std::string("\xFF\xFEt\0e\0", 6), false, "The macro is UTF-16 text"},
       {"long.txt", std::string(macro::kMaxText + 1, 'a'), false, "The macro is longer than a macro can be (262143"},
       {"long.mcr", std::string("\x00\x00\x04\x00", 4) + std::string(262144, 'a'), false,
        "The macro is longer than a macro can be"},

@@ -365,7 +365,10 @@ TEST_F(MacroWords, StartupMacroRunsExactlyWhatWasWrittenOrNothing) {
                    "5",
                    12),
        readBox("The macro holds a NUL byte in line 2, column 6: it was not read."), 0.5f, 2.0f},
-      {"UTF-16", utf16, readBox("The macro holds a NUL byte in line 1, column 2: it was not read."), 0.5f, 2.0f},
+      {"UTF-16", utf16,
+       readBox("The macro is UTF-16 text, which the program does not read: it was not read. Save it as plain text "
+               "(ANSI or UTF-8)."),
+       0.5f, 2.0f},
       {"300 KB", "qt:4\n" + std::string(300000, ' '),
        readBox("The macro is longer than a macro can be (262143 characters): it was not read."), 0.5f, 2.0f},
       {"a folder", "", readBox("The macro path is a folder, not a file: nothing was read."), 0.5f, 2.0f},
@@ -432,16 +435,26 @@ TEST(MacroWordLists, CheckerAndInterpreterAgree) {
   EXPECT_TRUE(onlyCheck.empty()) << "checked but not run: " << ::testing::PrintToString(onlyCheck);
 }
 
-// "eio" with "eiocenter": the initial potential is the measured open-circuit potential.
-TEST_F(MacroWords, OpenCircuitInitialPotentialIsMeasuredAlsoWithTheCentreOption) {
+// "eio" with "eiocenter": the run centres its window on its own reading, so none is taken
+// before it and the initial potential is 0 V; without the centre option it is the potential read.
+TEST_F(MacroWords, OpenCircuitInitialPotentialIsNotReadWithTheCentreOption) {
   StubServices stubs;
-  stubs.readOcp = [](const RunnerSettings&) { return 0.23456f; };
+  int readings = 0;
+  stubs.readOcp = [&](const RunnerSettings&) { return ++readings, 0.23456f; };
   stubs.runRunner = [](RunnerSettings&, RunnerResults&, platform::DrawContext*) { return 0; };
   Line("tech:lsv");
+  Line("ei:0.3");
   Line("eio");
   Line("eiocenter");
   doc->OnControlRunExperiment();
   doc->RunExperiment(nullptr);
+  EXPECT_EQ(readings, 0);
+  EXPECT_FLOAT_EQ(doc->m_params.m_initE, 0.0f);
+  Line("ei:0");
+  Line("eio");
+  doc->OnControlRunExperiment();
+  doc->RunExperiment(nullptr);
+  EXPECT_EQ(readings, 1);
   EXPECT_FLOAT_EQ(doc->m_params.m_initE, 0.235f);
   Line("ei:0");
   Line("eioei:-0.1");

@@ -16,6 +16,7 @@
 #include "instrument/retrieve.h"
 #include "macro/macrofile.h"
 #include "platform/paths.h"
+#include "platform/readfile.h"
 #include "support/build_tree.h"
 #include "support/file_bytes.h"
 #include "support/program_child.h"
@@ -150,6 +151,82 @@ TEST(ProgramEnds, AfterAKillMidRunTheNextProgramStopsTheOldStreamAndRuns) {
   const std::string out = NextProgramRuns(home, sim.tty());
   EXPECT_NE(out.find("The instrument sent data that nobody asked for"), std::string::npos) << out;
   EXPECT_EQ(out.find("Link failed"), std::string::npos) << out;
+}
+
+// What a killed program leaves: killed during a run, its retrieve file holds the points the run
+// wrote, marked as a run's that never ended, with the earlier run's file set aside beside it;
+// killed during saves, their temporaries (listed in the program folder's list of saves in
+// progress) hold a whole save or part of one, and a rescue of a run's data left its empty file.
+// The next start says what it found, in one box, and removes what is no longer needed: the
+// earlier run's file, a part of a save; a whole save takes the place of the empty file it was
+// for, and stays beside a file that holds data; the start after says nothing.
+TEST(ProgramEnds, TheStartAfterAKillSaysWhatTheKilledProgramLeft) {
+  std::string why;
+  ASSERT_FALSE(Missing(&why)) << why;
+  Sim sim("4");
+  TempHome home;
+  KeepRetrieveFile(home);
+  const std::string earlierRun(retrieve::kHeaderBytes + 80, 'e');  // what stood under the name before
+  WriteAll(home.path("qev.tmp"), earlierRun);
+  const pid_t pid = StartProgram(home, sim.tty(), kLongRun, home.path("killed.log"));
+  ASSERT_TRUE(WaitUntil([&] { return RetrievedPoints(home) >= kSomePoints; }, 60)) << ReadAll(home.path("killed.log"));
+  kill(pid, SIGKILL);
+  WaitProgram(pid);
+  const long points = RetrievedPoints(home);
+  const std::string cut = ReadAll(home.path("qev.tmp"));
+  ASSERT_EQ(cut[retrieve::kRunWritingOffset], retrieve::kRunWriting);
+  ASSERT_EQ(ReadAll(home.path("qev.tmp.~qevearlier")), earlierRun);
+  // (Written before the list below: the test's own saves go through the program folder's list.)
+  ASSERT_TRUE(macro::WriteMacroFile(home.path("quit.mcr"), true, "forcequit:sniswbiwpj\n"));
+  // Saves cut short, as a killed program leaves them.
+  const std::string whole = "a data file's bytes, whole", older = "the earlier data";
+  const std::string rescue = home.path("unsaved run 2026-01-01 10.00.00.bin");
+  const std::string emptyRescue = home.path("unsaved run 2026-01-01 11.00.00.bin");
+  WriteAll(home.path("a.bin"), older);
+  WriteAll(home.path("a.bin.~qev0"), whole);
+  WriteAll(home.path("b.bin"), older);
+  WriteAll(home.path("b.bin.~qev1"), "part of a");
+  WriteAll(rescue, "");
+  WriteAll(rescue + ".~qev0", whole);
+  WriteAll(emptyRescue, "");
+  WriteAll(home.path("qev.saving"), "whole\t" + home.path("a.bin.~qev0") + "\t" + home.path("a.bin") + "\nwriting\t" +
+                                        home.path("b.bin.~qev1") + "\t" + home.path("b.bin") + "\nwhole\t" + rescue +
+                                        ".~qev0\t" + rescue + "\n");
+
+  const std::string log = home.path("next.log");
+  const int status = WaitProgram(StartProgramWith(home, sim.tty(), {"-runmacro:" + home.path("quit.mcr")}, log));
+  const std::string out = ReadAll(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  const std::string said =
+      "[Warning] The program ended during a run: the retrieve file " + home.path("qev.tmp") + " holds the " +
+      std::to_string(points) +
+      " points the run wrote.\nThe earlier run's retrieve file beside it, qev.tmp.~qevearlier, is no longer needed "
+      "and was removed.\nA save of " +
+      home.path("a.bin") +
+      " was cut short when the program ended: its new data are "
+      "whole in " +
+      home.path("a.bin.~qev0") + ", and a.bin keeps the data it held.\nA save of " + home.path("b.bin") +
+      " was cut short when the program ended: the file keeps what it held, and the part written "
+      "was removed.\nA save of " +
+      rescue + " was cut short when the program ended, its data whole: they are now in " + rescue +
+      ".\nThe empty file " + emptyRescue + ", made for a run's data and never written, was removed.";
+  EXPECT_NE(out.find(said), std::string::npos) << out;
+  EXPECT_FALSE(platform::PathExists(home.path("qev.tmp.~qevearlier")));
+  const std::string kept = ReadAll(home.path("qev.tmp"));
+  EXPECT_EQ(kept[retrieve::kRunWritingOffset], 0);
+  EXPECT_EQ(kept.substr(retrieve::kHeaderBytes), cut.substr(retrieve::kHeaderBytes));
+  EXPECT_EQ(ReadAll(home.path("a.bin")), older);
+  EXPECT_EQ(ReadAll(home.path("a.bin.~qev0")), whole);
+  EXPECT_EQ(ReadAll(home.path("b.bin")), older);
+  EXPECT_FALSE(platform::PathExists(home.path("b.bin.~qev1")));
+  EXPECT_EQ(ReadAll(rescue), whole);
+  EXPECT_FALSE(platform::PathExists(rescue + ".~qev0"));
+  EXPECT_FALSE(platform::PathExists(emptyRescue));
+  EXPECT_FALSE(platform::PathExists(home.path("qev.saving")));
+  // Said once.
+  const std::string again = home.path("again.log");
+  WaitProgram(StartProgramWith(home, sim.tty(), {"-runmacro:" + home.path("quit.mcr")}, again));
+  EXPECT_EQ(ReadAll(again).find("[Warning]"), std::string::npos) << ReadAll(again);
 }
 
 // Without a run the signal ends the program at once, cleanly: the profile and the settings

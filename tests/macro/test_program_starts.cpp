@@ -14,8 +14,11 @@
 #include "base/techname.h"
 #include "instrument/retrieve.h"
 #include "macro/macrofile.h"
+#include "platform/folderlock.h"
+#include "platform/text.h"
 #include "support/file_bytes.h"
 #include "support/program_child.h"
+#include "support/run_header.h"
 
 namespace {
 
@@ -104,8 +107,7 @@ namespace {
 
 // A retrieve file's header as a run writes it, for a technique.
 std::string RetrieveHeader(std::int32_t technique) {
-  retrieve::Header h = retrieve::EmptyHeader();
-  h.year = 2024, h.month = 5, h.day = 6, h.technique = technique, h.sensitivity = 1e-6f, h.si = 0.001f;
+  retrieve::Header h = RunHeader(technique);
   std::uint8_t bytes[retrieve::kHeaderBytes];
   retrieve::HeaderToBytes(h, bytes);
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
@@ -192,6 +194,143 @@ TEST(ProgramStarts, StartUpFilesOfAnySizeAreReadInBoundedMemory) {
 }
 
 namespace {
+
+// A cyclic voltammogram's retrieve file of 3000 points (six segments of 500) whose header names
+// a billion segments (a run of "cl:1e9" cut short, or a changed byte): the start retrieves its
+// points in the memory and time of a file that names six, draws them, and says how far they
+// reach.
+TEST(ProgramStarts, ARetrieveHeaderCountIsBoundedByThePointsTheFileHolds) {
+  ASSERT_FALSE(build_tree::Sim().empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
+  ASSERT_FALSE(build_tree::Program().empty()) << build_tree::Missing("The program qev", "QEV_PROGRAM");
+  ResetAllSettings();
+  g_saveRetrieveDuringRun = 1;
+  SimSettings sim;
+  std::string mechanism;
+  float simValue = 1, qcm = 8e6f;
+  const std::string settings = SettingsFileBytes(CfgDocPart{&sim, &mechanism, &simValue, &qcm});
+  ResetAllSettings();
+  struct Row {
+    float segments;
+    const char* listed;  // the listing's segment line
+    const char* said;
+    std::unique_ptr<Sim> instrument;
+    std::unique_ptr<TempHome> home;
+    pid_t pid;
+  } rows[] = {{6, "Segment = 6", nullptr, nullptr, nullptr, -1},
+              {1e9f, "Segment = 1e+9",
+               "holds 3000 points, 6 of the 1e+009 segments its header names: the run was cut short, or the "
+               "file was.",
+               nullptr, nullptr, -1}};
+  for (Row& r : rows) {
+    retrieve::Header h = RunHeader(kTechCv);
+    h.initE = h.highE = 0.5f, h.lowE = 0, h.initPolarity = 0, h.si = 0.001f, h.segments = h.sweepSegments = r.segments;
+    std::string bytes(retrieve::kHeaderBytes, '\0');
+    retrieve::HeaderToBytes(h, reinterpret_cast<std::uint8_t*>(bytes.data()));
+    for (int k = 0; k < 3000; ++k) {
+      const int leg = k % 1000;
+      const float point[2] = {leg < 500 ? 0.499f - 0.001f * leg : 0.001f * (leg - 499), 1e-6f * (k % 7)};
+      bytes.append(reinterpret_cast<const char*>(point), sizeof point);
+    }
+    r.instrument = std::make_unique<Sim>("100");
+    r.home = std::make_unique<TempHome>();
+    WriteAll(r.home->path("qev.cfg"), settings);
+    WriteAll(r.home->path("qev.tmp"), bytes);
+    ASSERT_TRUE(macro::WriteMacroFile(r.home->path("m.mcr"), true, "folder:\ntsave:r\nforcequit:sniswbiwpj\n"));
+    r.pid =
+        StartProgramWith(*r.home, r.instrument->tty(), {"-runmacro:" + r.home->path("m.mcr")}, r.home->path("qev.log"));
+  }
+  long peakKb[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    Row& r = rows[i];
+    SCOPED_TRACE(r.segments);
+    int status = 0;
+    const bool ended = ProgramEnded(r.pid, status, 120, &peakKb[i]);
+    const std::string out = ReadAll(r.home->path("qev.log"));
+    ASSERT_TRUE(ended) << "the program did not end within two minutes\n" << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const std::string listing = ReadAll(r.home->path("r.txt"));
+    EXPECT_NE(listing.find(r.listed), std::string::npos) << listing.substr(0, 800);
+    if (r.said)
+      EXPECT_NE(out.find("[Warning] The retrieve file " + r.home->path("qev.tmp") + " " + r.said), std::string::npos)
+          << out;
+    else EXPECT_EQ(out.find("[Warning]"), std::string::npos) << out;
+  }
+  EXPECT_LT(peakKb[1], peakKb[0] + 32 * 1024)
+      << "peak " << peakKb[1] << " KiB, " << peakKb[0] << " KiB for six segments";
+}
+
+// Two programs in one folder: program A (here a child that holds the folder as a running program
+// does) keeps its retrieve file, settings and profile; program B, started meanwhile, is told at its
+// start, runs and ends, and every file of A's is as A left it (B's run keeps no retrieve file,
+// and says why). A killed A gives the folder back: the next program takes it and writes its own.
+TEST(ProgramStarts, ASecondProgramInTheFolderLeavesTheFirstProgramsFilesAlone) {
+  ASSERT_FALSE(build_tree::Sim().empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
+  ASSERT_FALSE(build_tree::Program().empty()) << build_tree::Missing("The program qev", "QEV_PROGRAM");
+  TempHome home;
+  ResetAllSettings();
+  g_saveRetrieveDuringRun = 1;
+  SimSettings sim;
+  std::string mechanism;
+  float simValue = 1, qcm = 8e6f;
+  WriteAll(home.path("qev.cfg"), SettingsFileBytes(CfgDocPart{&sim, &mechanism, &simValue, &qcm}));
+  ResetAllSettings();
+  const std::string aRun = RetrieveHeader(kTechCv) + std::string(80, '\x01');  // ten points of A's run
+  WriteAll(home.path("qev.tmp"), aRun);
+  WriteAll(home.path("qev.ini"), std::string("\x20\x00\x20\x00", 4));
+  const std::string cfg = ReadAll(home.path("qev.cfg")), ini = ReadAll(home.path("qev.ini"));
+  int hold[2], ready[2];
+  ASSERT_EQ(pipe(hold), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t a = fork();
+  if (a == 0) {
+    close(hold[1]);
+    close(ready[0]);
+    if (!platform::ClaimFolder(home.dir())) _exit(2);
+    (void)!write(ready[1], "A", 1);
+    char c;
+    (void)!read(hold[0], &c, 1);  // holds the folder until killed
+    _exit(0);
+  }
+  close(hold[0]);
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);  // A holds the folder
+  close(ready[0]);
+  const std::string macro =
+      "tech:cv\nei:0.5\neh:0.5\nel:0\nv:1\ncl:2\nsi:0.001\nqt:0\nsens:1e-5\nrun\nforcequit:sniswbiwpj\n";
+  ASSERT_TRUE(macro::WriteMacroFile(home.path("m.mcr"), true, macro));
+  auto runB = [&](const std::string& log) {
+    Sim instrument("100");
+    const pid_t b = StartProgramWith(home, instrument.tty(), {"-runmacro:" + home.path("m.mcr")}, log);
+    int status = 0;
+    const bool ended = ProgramEnded(b, status, 120);
+    const std::string out = ReadAll(log);
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    return out;
+  };
+  const std::string out = runB(home.path("b.log"));
+  EXPECT_NE(out.find("[Warning] Another program is running with the program folder " + home.dir() +
+                     ".\nWhile it runs, this program keeps no retrieve file there and writes neither the settings "
+                     "file nor the profile: the other program's files are left as they are."),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("The retrieve file could not be written (another program running in the same folder keeps its "
+                     "own there):\n" +
+                     home.path("qev.tmp")),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(ReadAll(home.path("qev.tmp")), aRun);
+  EXPECT_EQ(ReadAll(home.path("qev.cfg")), cfg);
+  EXPECT_EQ(ReadAll(home.path("qev.ini")), ini);
+  EXPECT_FALSE(std::filesystem::exists(home.path("qev.tmp.~qevearlier")));
+
+  kill(a, SIGKILL);
+  waitpid(a, nullptr, 0);
+  close(hold[1]);
+  const std::string again = runB(home.path("b2.log"));
+  EXPECT_EQ(again.find("Another program is running"), std::string::npos) << again;
+  EXPECT_EQ(ReadAll(home.path("qev.tmp")).size(), retrieve::kHeaderBytes + 8 * 1000) << again;
+}
 
 // A profile under its limit is read whole: a start with 24 MiB of it holds the file's size and a
 // few megabytes more than a start with a new profile (it held five times its size, read and split

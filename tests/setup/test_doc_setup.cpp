@@ -22,6 +22,7 @@
 #include "setup/runentry.h"
 #include "setup/techselect.h"
 #include "support/own_run_control.h"
+#include "support/run_header.h"
 #include "support/stub_services.h"
 
 namespace {
@@ -199,8 +200,7 @@ TEST_F(DocSetup, ImpedanceFollowUpEndsWithOpenRetrieveAndTechniqueChange) {
     ASSERT_EQ(f.WriteBinaryFile(file), 1);
   }
   const auto writeRetrieve = [] {
-    retrieve::Header h = retrieve::EmptyHeader();
-    h.year = 2024, h.month = 5, h.day = 6, h.technique = kTechCv, h.sensitivity = 1e-6f, h.si = 0.001f;
+    retrieve::Header h = RunHeader(kTechCv);
     std::vector<std::uint8_t> b(retrieve::kHeaderBytes);
     retrieve::HeaderToBytes(h, b.data());
     b.resize(b.size() + 10 * 8);  // ten points of zeros

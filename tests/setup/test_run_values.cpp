@@ -22,7 +22,9 @@
 #include "app/wiring.h"
 #include "base/plotkind.h"
 #include "base/settings.h"
+#include "base/techmodes.h"
 #include "base/techname.h"
+#include "controls/controldlgs.h"
 #include "datafile/datafile.h"
 #include "instrument/wire.h"
 #include "platform/draw.h"
@@ -135,6 +137,11 @@ struct ValueCase {
   // Values of every row when the run records a second trace behind the first (DPA's reverse
   // currents, chronopotentiometry's second current); 0: not checked.
   int columns = 0;
+  // How far a run right after another may stray from a fresh run's values, as a part of each
+  // column's largest; 0: the values are not compared (noise, or a potential relaxing from the
+  // one the run before left).
+  double tolerance = 0.05;
+  bool clockTimes = false;  // its times are the program's clock's (impedance - time): not compared
 };
 
 // Automatic compensation of 90 ohm tested on this run's range, of a cell of 100 ohm.
@@ -176,18 +183,20 @@ const ValueCase kCases[] = {
     {"istep", "tech:istep\nis1:2e-6\nst1:0.3\nis2:-5e-7\nst2:0.2\nsi:0.002\ncl:2\neh:1\nel:-0.2\n"},
     {"cpcr", "tech:cpcr\ni:0\nia:1e-6\nv:1e-6\nsi:0.01\neh:1\nel:-0.2\n"},
     {"psa", "tech:psa\ndepe:0.25\ndept:0\nef:0.6\ni:1e-6\nsi:0.01\n"},
-    {"ecn", "tech:ecn\nsi:0.1\nst:10\necni\n"},
-    {"ocpt", "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n"},
-    {"be", "tech:be\nei:-0.2\nbepe:0\nbept:5\nsi:0.1\nst:5\niratio:0\n", kResidue},
+    {"ecn", "tech:ecn\nsi:0.1\nst:10\necni\n", kNothing, nullptr, false, 0, 0},
+    {"ocpt", "tech:ocpt\nsi:0.1\nst:10\neh:1\nel:-1\n", kNothing, nullptr, false, 0, 0},
+    // How far its pre-electrolysis gets depends on when the program stops it: a loaded machine
+    // leaves a few per cent less to electrolyse.
+    {"be", "tech:be\nei:-0.2\nbepe:0\nbept:5\nsi:0.1\nst:5\niratio:0\n", kResidue, nullptr, false, 0, 0.2},
     {"acv", "tech:acv\nei:0.35\nef:0.15\nincre:0.01\namp:0.005\nfreq:50\nprod:0.12\n"},
     {"shacv", "tech:shacv\nei:0.35\nef:0.15\nincre:0.01\namp:0.02\nfreq:50\nprod:0.12\n"},
     {"ftacv", "tech:ftacv\nei:0.05\nef:0.45\namp:0.05\nfreq:20\nst:32\n"},
     {"hmv", "tech:hmv\nei:0.4\nef:0.1\nincre:0.01\nfreq:5\ncl:1\n"},
-    {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n"},
+    {"lvdt", "tech:lvdt\nst:2\nprod:0.1\n", kNothing, nullptr, false, 0, 0},  // the core's noise
     {"smpl", "tech:smpl\n", kNothing, nullptr, true},
     {"imp", "tech:imp\nei:0.25\nfl:100\nfh:10000\namp:0.005\n"},
     {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n"},
-    {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n"},
+    {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n", kNothing, nullptr, false, 0, 0.05, true},
     {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n"},
 };
 constexpr int kGroups = 4;
@@ -363,55 +372,122 @@ std::vector<int> RowShapes(const std::vector<std::string>& rows) {
   return shapes;
 }
 
-// The run entry's table: every technique run in one document after the others of its group,
-// each right after a double differential pulse amperometry (the DDPA case after the case before
-// it), keeps the rows, hold currents and second traces that the same run keeps in a fresh
-// document. A run does what its own parameters say, whatever ran before it.
-using RunAfterAnother = RunValues;
+// The values of a listed row.
+std::vector<double> RowValues(const std::string& row) {
+  std::vector<double> v;
+  std::istringstream in(row);
+  for (std::string x; std::getline(in, x, ',');) v.push_back(Number(x));
+  return v;
+}
+
+// The rows of a run right after another against a fresh run's, column by column from
+// `fromColumn` on: each value within `tolerance` of its column's largest magnitude in the fresh run.
+void ExpectSameValues(const std::vector<std::string>& after, const std::vector<std::string>& fresh, double tolerance,
+                      std::size_t fromColumn) {
+  if (after.size() != fresh.size() || fresh.empty()) return;  // the shapes say so
+  const std::size_t columns = RowValues(fresh[0]).size();
+  for (std::size_t c = fromColumn; c < columns; ++c) {
+    double largest = 0;
+    for (const std::string& row : fresh) largest = std::max(largest, std::fabs(RowValues(row)[c]));
+    const double allowed = tolerance * largest + 1e-12;
+    for (std::size_t r = 0; r < fresh.size(); ++r) {
+      const double a = RowValues(after[r])[c], f = RowValues(fresh[r])[c];
+      if (std::fabs(a - f) > allowed) {
+        ADD_FAILURE() << "column " << c << ", row " << r << ": " << after[r] << " against " << fresh[r];
+        break;
+      }
+    }
+  }
+}
+
+// What runs before each case in the run-after-another table: a double differential pulse
+// amperometry, and the runs that leave the instrument's switches other than a plain run does or
+// hold the cell at other potentials before their own (the noise and open circuit runs leave the
+// potential read out and the open-circuit switch on; preconditioning, a deposition and a quiet
+// time at their own potentials switch the cell between them).
+struct Before {
+  const char* name;
+  const char* lines;                           // "run" follows; then its options are switched off again
+  std::function<void(CEcDoc&)> set = nullptr;  // what no macro word sets
+};
+const Before kBefore[] = {
+    {"ddpa", "tech:ddpa\nes1:0.6\nes2:0\nes3:0.6\nst1:0.1\nst2:0.05\nst3:0.05\ncl:10\nqt:0\nsens:1e-5\n"},
+    {"noise of the potential", "tech:ecn\necne\nsi:0.1\nst:2\nqt:0\nsens:1e-5\n"},
+    {"open circuit potential - time", "tech:ocpt\nsi:0.1\nst:1\neh:1\nel:-1\nqt:0\nsens:1e-5\n"},
+    {"preconditioned cv", "tech:cv\nei:0.5\neh:0.5\nel:0\npn:n\nv:1\ncl:2\nsi:0.002\nqt:0\nsens:1e-5\npcon\n",
+     [](CEcDoc& d) {
+       RunDocState& st = d.m_run;
+       st.precondE[0] = 0.6f, st.precondTime[0] = 0.05f, st.precondE[1] = -0.1f, st.precondTime[1] = 0.05f;
+     }},
+    {"stripping lsv at its deposition potential",
+     "tech:lsv\nei:0\nef:0.5\nv:1\nsi:0.002\nsmodeon\ndept:0.1\ndepe:-0.2\ndepeon\nqt:0\nsens:1e-5\n"},
+    {"stripping lsv with its quiet potential",
+     "tech:lsv\nei:0\nef:0.5\nv:1\nsi:0.002\nsmodeon\ndept:0.1\nquieteon\nqt:0.1\nsens:1e-5\n",
+     [](CEcDoc& d) { d.m_run.quietE = 0.1f; }},
+};
+constexpr int kAfterGroups = 8;
+
+// The run entry's table: every technique run in one document right after each of the runs
+// above keeps the rows, the values (within the noise), hold currents and second traces that the
+// same run keeps in a fresh document. A run does what its own parameters say, whatever ran
+// before it and whatever switches it left.
+class RunAfterAnother : public RunValues {};
 
 TEST_P(RunAfterAnother, KeepsTheRowsOfAFreshRun) {
   qevsim::Options opt;
   opt.speed = 200;
   Start(opt);
   InstallRunnerHooks();
-  const auto runCase = [&](CEcDoc& doc, CEcView& view, const ValueCase& c, const std::string& listing) {
-    // Every case names its technique here: the one before is another's.
-    const std::string lines = c.lines;
-    Macro(doc, (lines.rfind("tech:", 0) == 0 ? "" : "tech:cv\n") + lines + "qt:0\nsens:1e-5\n");
-    if (c.before) c.before(doc);
+  const auto run = [&](CEcDoc& doc, CEcView& view, const std::string& listing) {
     doc.m_macro.line = "run";
     doc.ExecMacroCommand();
     doc.RunExperiment(nullptr);
     EXPECT_GT(doc.m_pointCount, 0) << host_->LastBoxText();
     return Look(doc, view, listing);
   };
-  const ValueCase* ddpa = std::find_if(std::begin(kCases), std::end(kCases),
-                                       [](const ValueCase& c) { return std::string(c.name) == "ddpa"; });
-  ASSERT_NE(ddpa, std::end(kCases));
+  const auto runCase = [&](CEcDoc& doc, CEcView& view, const ValueCase& c, const std::string& listing) {
+    // Every case names its technique here: the one before is another's.
+    const std::string lines = c.lines;
+    Macro(doc, (lines.rfind("tech:", 0) == 0 ? "" : "tech:cv\n") + lines + "qt:0\nsens:1e-5\n");
+    if (c.before) c.before(doc);
+    return run(doc, view, listing);
+  };
+  const auto runBefore = [&](CEcDoc& doc, CEcView& view, const Before& b) {
+    Macro(doc, b.lines);
+    if (b.set) b.set(doc);
+    run(doc, view, home_ + "/before.txt");
+    Macro(doc, "pcoff\ndepeoff\nquieteoff\n");
+  };
   TestDoc after;
   CEcView afterView;
   after.AddView(&afterView);
-  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kCases); k += kGroups) {
+  for (std::size_t k = static_cast<std::size_t>(GetParam()); k < std::size(kCases); k += kAfterGroups) {
     const ValueCase& c = kCases[k];
     SCOPED_TRACE(c.name);
-    if (&c != ddpa) runCase(after, afterView, *ddpa, home_ + "/ddpa.txt");
-    const Shown a = runCase(after, afterView, c, home_ + "/" + std::to_string(k) + "-after.txt");
     TestDoc fresh;
     CEcView freshView;
     fresh.AddView(&freshView);
     const Shown f = runCase(fresh, freshView, c, home_ + "/" + std::to_string(k) + "-fresh.txt");
     fresh.RemoveView(&freshView);
-    EXPECT_EQ(RowShapes(a.rows), RowShapes(f.rows));
-    EXPECT_EQ(a.holdRows.size(), f.holdRows.size());
-    EXPECT_EQ(a.extraPoints, f.extraPoints);
-    EXPECT_EQ(a.extraDataOn, f.extraDataOn);
-    EXPECT_EQ(after.m_snapshot.m_secondChannel, fresh.m_snapshot.m_secondChannel);
-    EXPECT_EQ(after.m_snapshot.m_dpaSecondTrace, fresh.m_snapshot.m_dpaSecondTrace);
+    for (const Before& b : kBefore) {
+      if (std::string(b.name) == c.name) continue;
+      SCOPED_TRACE(b.name);
+      runBefore(after, afterView, b);
+      const Shown a = runCase(after, afterView, c, home_ + "/" + std::to_string(k) + "-after.txt");
+      EXPECT_EQ(RowShapes(a.rows), RowShapes(f.rows));
+      if (c.tolerance > 0) ExpectSameValues(a.rows, f.rows, c.tolerance, c.clockTimes ? 1 : 0);
+      EXPECT_EQ(a.holdRows.size(), f.holdRows.size());
+      EXPECT_EQ(a.extraPoints, f.extraPoints);
+      EXPECT_EQ(a.extraDataOn, f.extraDataOn);
+      EXPECT_EQ(a.depositionCharge.empty(), f.depositionCharge.empty()) << a.depositionCharge;
+      EXPECT_EQ(after.m_snapshot.m_secondChannel, fresh.m_snapshot.m_secondChannel);
+      EXPECT_EQ(after.m_snapshot.m_dpaSecondTrace, fresh.m_snapshot.m_dpaSecondTrace);
+    }
   }
   after.RemoveView(&afterView);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTechnique, RunAfterAnother, ::testing::Range(0, kGroups));
+INSTANTIATE_TEST_SUITE_P(EveryTechnique, RunAfterAnother, ::testing::Range(0, kAfterGroups));
 
 class OneRun : public DocRunTest {
  protected:
@@ -597,31 +673,175 @@ TEST_F(OneRun, AReversedSweepIsTheSameDataInViewListingFileAndRetrieve) {
   again.RemoveView(&againView);
 }
 
-// Potentials taken from the open circuit are the cell's own (the simulated cell rests at
-// +0.25 V): the Init E that "eio" makes the run entry read, and the centre of a linear sweep
-// with "eiocenter", which the runner reads itself.
-TEST_F(OneRun, PotentialsFromTheOpenCircuitAreTheCells) {
-  Start({100.0});
+// Every reader of the potential input gives the cell's sign: the simulated cell rests at +0.25 V
+// and the input reads it negated (-0.25 V) in every path. The open-circuit dialog; the Init E
+// that "eio" and "eioei" make the run entry read; the centre of a linear sweep with "eiocenter"
+// and the Init E of "eief", both read by the runner; the noise run's open circuit potential; the
+// open circuit potential - time run; the potential the galvanostatic impedance offsets; and the
+// connection check, which finds the potential it expects.
+TEST_F(OneRun, EveryReaderOfThePotentialInputGivesTheCellsSign) {
+  Start({200.0});
   InstallRunnerHooks();
-  const struct {
-    const char* word;
-    float first, last, center;
-  } cases[] = {{"eio", 0.25f, 0.1f, 0.0f}, {"eiocenter", 0.2f, 0.3f, 0.25f}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.word);
+  const auto value = [](const std::string& text, const std::string& label) {
+    const std::string::size_type at = text.find(label);
+    return at == std::string::npos ? std::nan("") : Number(text.substr(at + label.size()));
+  };
+  {
+    SCOPED_TRACE("the input itself");
+    CRun r(control_);
+    r.m_adcCount = 50000, r.m_adcInput = 9;
+    r.SendCommand(wire::kPotentialReadBegin);
+    r.SendCommand(wire::kReadAdc);
+    const float sum = r.m_port.ReadLE32();
+    r.SendCommand(wire::kPotentialReadEnd);
+    EXPECT_NEAR((sum / 50000.0 - 32768) * 10 / 32768, -0.25, 0.001);
+  }
+  {
+    SCOPED_TRACE("the open-circuit dialog");
     TestDoc doc;
-    for (const std::string line :
-         {"tech:lsv", "ei:0", "ef:0.1", "v:0.1", "si:0.001", "qt:0", "sens:1e-5", c.word, "run"}) {
+    std::string shown;
+    host_->dialogScripts.push_back([&](platform::Dialog& d) { shown = d.GetText(COpenCirE::kIdValue); });
+    doc.OnControlOpenCircuitPotential();
+    EXPECT_NEAR(Number(shown), 0.25, 0.001) << shown;
+  }
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::function<void(CEcDoc&)> before;
+    std::function<void(CEcDoc&, const std::string& texts)> check;
+  } cases[] = {
+      {"eio",
+       {"tech:lsv", "ei:0", "ef:0.1", "eio"},
+       nullptr,
+       [](CEcDoc& d, const std::string&) {
+         EXPECT_NEAR(d.m_workX[0], 0.25, 0.005);
+         EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.1, 0.005);
+       }},
+      {"eioei",
+       {"tech:lsv", "ei:0", "ef:0.1", "eioei:0.05"},
+       nullptr,
+       [](CEcDoc& d, const std::string&) { EXPECT_NEAR(d.m_workX[0], 0.3, 0.005); }},
+      {"eiocenter",
+       {"tech:lsv", "ei:0", "ef:0.1", "eiocenter"},
+       nullptr,
+       [](CEcDoc& d, const std::string&) {
+         EXPECT_NEAR(d.m_workX[0], 0.2, 0.005);
+         EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.3, 0.005);
+         EXPECT_NEAR(d.m_snapshot.centerE, 0.25, 0.005);
+       }},
+      // With "eio" too the run entry reads nothing and Init E is 0 V: the sweep goes up from
+      // Init E towards Final E, in a window centred on the potential the runner read.
+      {"eio with eiocenter",
+       {"tech:lsv", "ei:-0.1", "ef:0.1", "eio", "eiocenter"},
+       nullptr,
+       [](CEcDoc& d, const std::string&) {
+         EXPECT_NEAR(d.m_workX[0], 0.2, 0.005);
+         EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.3, 0.005);
+         EXPECT_NEAR(d.m_snapshot.centerE, 0.25, 0.005);
+       }},
+      {"eief",
+       {"tech:lsv", "ei:0", "ef:0.1", "eief"},
+       nullptr,
+       [](CEcDoc& d, const std::string&) {
+         EXPECT_NEAR(d.m_workX[0], 0.25, 0.005);
+         EXPECT_NEAR(d.m_workX[d.m_pointCount - 1], 0.1, 0.005);
+       }},
+      {"noise",
+       {"tech:ecn", "ecne", "si:0.1", "st:2"},
+       nullptr,
+       [&](CEcDoc& d, const std::string&) {
+         EXPECT_NEAR(d.m_snapshot.centerE, 0.25, 0.001);
+         d.m_textPath = home_ + "/ecn.txt";
+         d.ListData(1);
+         EXPECT_NEAR(value(ReadAll(d.m_textPath), "Open Circuit E (V) = "), 0.25, 0.001);
+       }},
+      {"open circuit potential - time",
+       {"tech:ocpt", "si:1", "st:60", "eh:1", "el:-1"},
+       nullptr,
+       [](CEcDoc& d, const std::string&) { EXPECT_NEAR(d.m_workY[d.m_pointCount - 1], 0.25, 0.003); }},
+      {"galvanostatic impedance",
+       {"tech:imp", "ei:0.25", "fh:1000", "fl:300", "amp:0.1"},
+       [](CEcDoc& d) { d.m_params.m_impMode = kImpModeGalvanostatic; },
+       [&](CEcDoc&, const std::string& texts) { EXPECT_NEAR(value(texts, "E="), 0.25, 0.001) << texts; }},
+      {"connection check",
+       {"tech:lsv", "ei:0.25", "ef:0.3"},
+       [](CEcDoc&) { g_checkConnBeforeRun = 1; },
+       [](CEcDoc& d, const std::string&) {
+         g_checkConnBeforeRun = 0;
+         EXPECT_GT(d.m_pointCount, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoc doc;
+    for (std::string line : c.lines) {
       doc.m_macro.line = line;
       ASSERT_EQ(doc.ExecMacroCommand(), 1) << line;
     }
-    doc.RunExperiment(nullptr);
-    const std::int32_t n = doc.m_pointCount;
-    ASSERT_GT(n, 50) << host_->LastBoxText();
-    EXPECT_NEAR(doc.m_workX[0], c.first, 0.005f);
-    EXPECT_NEAR(doc.m_workX[n - 1], c.last, 0.005f);
-    EXPECT_NEAR(doc.m_snapshot.centerE, c.center, 0.005f);
+    for (std::string line : {"v:0.1", "si:0.001", "qt:0", "sens:1e-5", "run"}) {
+      doc.m_macro.line = line;
+      ASSERT_EQ(doc.ExecMacroCommand(), 1) << line;
+    }
+    if (c.before) c.before(doc);
+    host_->boxes.clear();
+    platform::RecordingContext dc({1000, 700});
+    doc.RunExperiment(&dc);
+    ASSERT_GT(doc.m_pointCount, 0) << host_->LastBoxText();
+    EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    std::string texts;
+    for (const std::string& t : dc.Texts()) texts += t + "\n";
+    c.check(doc, texts);
   }
+}
+
+// Differential pulse amperometry's difference is forward - reverse wherever it is shown: every
+// listed row's Diff is its For less its Rev, and the peak the listing reports is the peak the view
+// reports for the difference it plots, and the one the repetitive-run report finds in the file.
+TEST_F(OneRun, TheDifferenceOfAPulseAmperometryHasOneSign) {
+  Start({200.0});
+  InstallRunnerHooks();
+  TestDoc doc;
+  CEcView view;
+  doc.AddView(&view);
+  for (const std::string line : {"tech:dpa", "es1:0.6", "es2:0", "es3:0.6", "st1:0.1", "st2:0.05", "st3:0.05", "cl:20",
+                                 "qt:0", "sens:1e-5", "run"}) {
+    doc.m_macro.line = line;
+    ASSERT_EQ(doc.ExecMacroCommand(), 1) << line;
+  }
+  doc.RunExperiment(nullptr);
+  const std::int32_t n = doc.m_pointCount;
+  ASSERT_GT(n, 10) << host_->LastBoxText();
+  const Shown shown = Look(doc, view, home_ + "/dpa.txt");
+  ASSERT_EQ(static_cast<std::int32_t>(shown.rows.size()), n);
+  for (const std::string& row : shown.rows) {
+    double v[4];
+    ASSERT_EQ(std::sscanf(row.c_str(), "%lf, %lf, %lf, %lf", &v[0], &v[1], &v[2], &v[3]), 4) << row;
+    ASSERT_NEAR(v[1], v[2] - v[3], 1e-3 * (std::fabs(v[2]) + std::fabs(v[3]))) << row;
+  }
+  // A peak in the forward currents, as an injection into a flowing stream gives: the plotted
+  // difference, and the peak reported in the listing, the view and the report.
+  for (std::int32_t k = 0; k < n; ++k)
+    doc.m_workY[k] += 4e-5f * std::exp(-0.5f * std::pow((k - n / 2.0f) / (n / 10.0f), 2.0f));
+  doc.PreparePlotData();
+  for (std::int32_t k = 0; k < n; ++k)
+    ASSERT_FLOAT_EQ(doc.m_dataY[doc.m_plotRangeStart + k], doc.m_workY[k] - doc.m_workY[n + k]) << k;
+  doc.m_textPath = home_ + "/dpa-results.txt";
+  doc.ListData(1);
+  const std::string text = ReadAll(doc.m_textPath);
+  const std::string listed = After(LinesOf(text), "ip = ");
+  ASSERT_FALSE(listed.empty()) << text;
+  platform::RecordingContext dc({1000, 700});
+  view.OnDraw(dc);
+  EXPECT_EQ(After(dc.Texts(), "ip = "), listed);
+  doc.m_saveMode = 1, doc.m_savePath = home_ + "/dpa.bin";
+  ASSERT_TRUE(doc.SaveData());
+  ReportData data;
+  ASSERT_TRUE(dochooks::ReadReportData(home_ + "/dpa.bin", data));
+  const std::string report = ReportResults(data, 0, 0);
+  const std::string::size_type at = report.find("ip (A) = ");
+  ASSERT_NE(at, std::string::npos) << report;
+  EXPECT_NEAR(Number(report.substr(at + 9)), Number(listed), 1e-3 * std::fabs(Number(listed))) << report;
+  doc.RemoveView(&view);
 }
 
 // A bulk electrolysis whose instrument falls silent or hangs up during the pre-electrolysis has

@@ -55,6 +55,22 @@ bool ParseNumber(const char* s, double* v) {
   return true;
 }
 
+// The A.C. measurements and records of the impedance loops: starts that do not begin a run
+// of their own (the loops switch the cell on themselves, and measure their reference without it).
+bool AcMeasurement(int code) {
+  switch (code) {
+    case wire::kStartFtProbe:
+    case wire::kStartSineReserved53:
+    case wire::kStartLockIn:
+    case wire::kStartFtQuarter:
+    case wire::kStartFtWaveform:
+    case wire::kStartGalvanoLockIn:
+    case wire::kStartGalvanoLockIn2:
+    case wire::kStartImpedancePair: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- options
@@ -245,6 +261,10 @@ std::complex<double> Cell::SecondHarmonic(double omega, double a) const {
 }
 
 double Cell::Step(double e, double dt) {
+  if (resting_) {
+    lastCurrent_ = 0;
+    return Noise();
+  }
   const double f = kFaraday / (kGas * p_.temperature);
   // How strongly the current answers the interfacial potential within dt (A/V);
   // with Ru times that below about one the lagged drop settles by itself.
@@ -328,6 +348,7 @@ Instrument::Instrument(int masterFd, const Options& opt) : fd_(masterFd), opt_(o
   waveMemory_.assign(65536, 32768);
   if (opt_.noise >= 0) cell_.SetNoise(opt_.noise), cell2_.SetNoise(opt_.noise);
   cell_.SeedNoise(opt_.seed, 1), cell2_.SeedNoise(opt_.seed, 2);
+  cell_.SetResting(true), cell2_.SetResting(true);        // the cell switch starts open
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);  // reads wait by poll, with time-outs
   static std::once_flag streamsOnce;
   std::call_once(streamsOnce, RegisterBuiltinStreams);
@@ -618,7 +639,7 @@ double Instrument::DacPotential() const {
 // internal 1 kohm test load (what the self test measures its ranges and gains on), unless the
 // offset switches (92, 93) hold its input at zero. A stage told to fail reads 15% high (30% for
 // the galvanostat).
-bool Instrument::TestLoadConnected() const { return !(switch92_ && galvanostat_); }
+bool Instrument::TestLoadConnected() const { return !(readOut_ && galvanostat_); }
 
 double Instrument::TestLoadCurrent() const {
   double i = DacPotential() / 1000.0;
@@ -636,19 +657,16 @@ double Instrument::StirredCurrent() const {
   return -kFaraday * c.area * c.massTransfer * c.concentration / (1 + theta);
 }
 
-double Instrument::CellPotential() const {
-  if (immediateCell_) return immediateE_;
-  if (!cellOn_ || openCircuit_ || ocReading_) return cell_.params().ocp;
-  static const double kVoltsPerCount[6] = {0.0002, 0.0001, 0.65535 / 32768, 0.1 / 32768, 0.05 / 32768, 0.01 / 32768};
-  double e1 = (e1Word_ - 32768) * kVoltsPerCount[std::clamp(potentialRange_, 0, 5)];
-  double bias = ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564;
-  return e1 + bias;
+Instrument::Electrode Instrument::WorkingElectrode() const {
+  if (immediateCell_) return Electrode::kHeld;
+  if (!cellSwitch_) return Electrode::kRest;
+  if (galvanostatic_) return Electrode::kCurrent;
+  return FollowsCell() ? Electrode::kRest : Electrode::kHeld;
 }
 
-double Instrument::AppliedPotential() const {
+double Instrument::CellPotential() const {
   if (immediateCell_) return immediateE_;
-  if (!cellOn_ || openCircuit_) return cell_.params().ocp;
-  return DacPotential();
+  return Held() ? DacPotential() : cell_.params().ocp;
 }
 
 void Instrument::SubstrateRunEnded(double potential) {
@@ -690,7 +708,7 @@ double Instrument::E2Potential() const {
 
 double Instrument::SecondChannelVolts(int config, double dt) {
   if (config == 2) return CellPotential() + cell2_.Noise() * 1e5;  // a tenth of a millivolt of noise
-  double i = (cellOn_ && !openCircuit_) ? cell2_.Step(E2Potential(), dt) : cell2_.Noise();
+  double i = cell2_.Step(E2Potential(), dt);                       // noise alone while the cell is not connected
   return i / RangeScale2();
 }
 
@@ -720,11 +738,61 @@ void Instrument::Log(const Packet& p) {
   if (packets_.size() < 100000) packets_.push_back(p);
 }
 
+void Instrument::LogSwitch(const Packet& p) {
+  int word = -1;
+  switch (p.code) {
+    case wire::kSwitch86:
+    case wire::kSwitch87:
+    case wire::kSetOpenCircuit:
+    case wire::kSetEReadout:
+    case wire::kSetGalvanostat:
+    case wire::kSwitch94:
+    case wire::kSetFourElectrode: word = p.words.empty() ? 0 : p.words[0]; break;
+    case wire::kCellOff:
+    case wire::kCellOn:
+    case wire::kCellOnAtPotential:
+    case wire::kCellOnAtPotentialOff:
+    case wire::kGalvanostaticOn:
+    case wire::kGalvanostaticOff:
+    case wire::kPotentialReadEnd:
+    case wire::kPotentialReadBegin: break;
+    default:
+      if (wire::ShapeOf(p.code).after != wire::After::Start) return;
+  }
+  if (opt_.verbose) {
+    if (word < 0) std::fprintf(stderr, "qev-sim: switch %d\n", p.code);
+    else std::fprintf(stderr, "qev-sim: switch %d %d\n", p.code, word);
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  if (switchLog_.size() < 100000) switchLog_.push_back({p.code, word});
+}
+
+std::vector<Instrument::SwitchWord> Instrument::SwitchLog() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return switchLog_;
+}
+
 void Instrument::Apply(const Packet& p) {
   auto w = [&](std::size_t i) { return i < p.words.size() ? static_cast<int>(p.words[i]) : 0; };
   double now = NowSec();
-  if (p.code == wire::kCellOn && !cellOn_) deposit_ = 0;  // a fresh deposition
-  if (p.code == wire::kCellOff && cellOn_ && !openCircuit_) lastApplied_ = CellPotential();
+  LogSwitch(p);
+  if (p.code == wire::kCellOn && !cellSwitch_) deposit_ = 0;  // a fresh deposition
+  const bool wasHeld = Held();
+  const double held = CellPotential();
+  struct AfterSwitches {  // the cells as the switches leave them
+    Instrument& in;
+    bool wasHeld;
+    double e;
+    ~AfterSwitches() {
+      const bool held = in.Held();
+      if (wasHeld && !held) in.lastApplied_ = e;  // a cell left at rest relaxes from here
+      in.cell_.SetResting(!held);
+      in.cell2_.SetResting(!in.cellSwitch_);  // the second electrode is held at E2 while connected
+    }
+  } afterSwitches{*this, wasHeld, held};
+  // A technique's run closes the cell switch (the A.C. measurements and records do not: the
+  // galvanostatic impedance's reference runs with the cell off).
+  if (wire::ShapeOf(p.code).after == wire::After::Start && !AcMeasurement(p.code)) cellSwitch_ = true;
   switch (p.code) {
     case wire::kSetSensitivity:
       sensCode_ = w(0);
@@ -734,9 +802,10 @@ void Instrument::Apply(const Packet& p) {
       gainStages_ = (w(0) != 0) + (w(1) != 0) + (w(2) != 0);
       gainBits_ = (w(0) != 0) | (w(1) != 0) << 1 | (w(2) != 0) << 2;
       break;
-    case wire::kCellOff: cellOn_ = false; break;
+    case wire::kCellOff: cellSwitch_ = false; break;
     case wire::kCellOn:
-      cellOn_ = true;
+      cellSwitch_ = true;
+      readOut_ = galvanostat_ = false;
       lastStepTime_ = now;
       break;
     case wire::kSetE1: e1Word_ = w(0); break;
@@ -782,17 +851,27 @@ void Instrument::Apply(const Packet& p) {
       immediateCell_ = true;
       immediateE_ = (w(0) - 32768) * 10.0 / 32767;
       break;
-    case wire::kCellOnAtPotentialOff: immediateCell_ = false; break;
-    case wire::kPotentialReadEnd: ocReading_ = false; break;
-    case wire::kPotentialReadBegin: ocReading_ = true; break;
+    case wire::kCellOnAtPotentialOff:
+      immediateCell_ = false;
+      cellSwitch_ = false;
+      break;
+    case wire::kPotentialReadEnd:
+      potentialReading_ = false;
+      readOut_ = false;
+      break;
+    case wire::kPotentialReadBegin: potentialReading_ = true; break;
     case wire::kSetPotentialRange: potentialRange_ = w(0); break;
     case wire::kSetPositionerDacs: {
       std::lock_guard<std::mutex> lock(mu_);
       positioner_.dacs = p.words;
       break;
     }
-    case wire::kSetOpenCircuit: openCircuit_ = w(0) != 0; break;
-    case wire::kSetEReadout: switch92_ = w(0) != 0; break;
+    case wire::kSetOpenCircuit:
+      word91_ = w(0);
+      cellSwitch_ = w(0) != 0;
+      if (cellSwitch_) lastStepTime_ = now;
+      break;
+    case wire::kSetEReadout: readOut_ = w(0) != 0; break;
     case wire::kSwitch94: switch94_ = w(0) != 0; break;
     case wire::kSetGalvanostat: galvanostat_ = w(0) != 0; break;
     case wire::kGalvanostaticOff:
@@ -921,7 +1000,7 @@ void Instrument::Answer(const Packet& p) {
   // potential read by the converter the first word names, each against a grounded input
   // where the reader takes a difference.
   if (p.code == wire::kSelectAdc && p.words.size() == 12) {
-    const double e = AppliedPotential();
+    const double e = CellPotential();
     auto le = [&](double v, int bytes) { SendLE(static_cast<std::uint64_t>(std::llround(std::max(0.0, v))), bytes); };
     if (w(0) == 8320 && w(1) == 31250) {
       le(8388608 - e / 3.5 * 4 / 10 * 8388608, 3);
@@ -959,16 +1038,15 @@ void Instrument::Answer(const Packet& p) {
         volts = -SubstrateOpenCircuit();  // the substrate's potential input reads it negated
         substrateRelaxed_ += std::max(count, 0) * kAdcSamplePeriod;
       } else if (input == 9 || input == 3) {
-        // With the cell disconnected (and not reading the open circuit) the
-        // potential input sees the DAC outputs through the channel-1 gain stages:
-        // the path of the calibration.
-        if (galvanostatic_ && cellOn_ && !openCircuit_)
-          volts = (cell_.params().ocp + BiasOffset()) * StageGain();  // no D.C. current: the rest potential
-        else if (!cellOn_ && !ocReading_ && !openCircuit_ && !immediateCell_)
+        // The working electrode's potential negated, behind the current-bias offset and the
+        // channel-1 stages (under the galvanostat no D.C. current flows: the rest potential).
+        // With the cell disconnected, no potential reading begun and the read-out off the
+        // input sees the DAC outputs through the stages: the path of the calibration.
+        if (!cellSwitch_ && !potentialReading_ && !readOut_ && !immediateCell_)
           volts = DacPotential() * std::pow(10.0, gainStages_);
-        else volts = CellPotential();
+        else volts = (BiasOffset() - CellPotential()) * StageGain();
         if (input == 9 && opt_.failStage == 10) volts += 0.02;
-      } else if (input == 2 && !cellOn_ && switch94_) {
+      } else if (input == 2 && !cellSwitch_ && switch94_) {
         // The 1 kohm dummy cell of the channel-2 test, between electrode 2 and its input.
         double i2 = E2Potential() / 1000.0 + cell2_.Noise();
         if (opt_.failStage == 12 && sens2Code_ == 2 && gain2Stages_ == 0) i2 *= 1.15;
@@ -979,8 +1057,8 @@ void Instrument::Answer(const Packet& p) {
         double dt = std::max(1e-4, (now - lastStepTime_) * opt_.speed);
         lastStepTime_ = now;
         double i = cell_.Noise();
-        if (!cellOn_ && input == 0 && TestLoadConnected()) i += TestLoadCurrent();
-        if (cellOn_ && !openCircuit_) {
+        if (!cellSwitch_ && input == 0 && TestLoadConnected()) i += TestLoadCurrent();
+        if (Held()) {
           // In a stirred solution the current is the mass-transport-limited one;
           // what is reduced stays on the electrode as a deposit.
           i = stirring_ ? StirredCurrent() + i : cell_.Step(CellPotential(), dt);

@@ -131,6 +131,9 @@ class Cell {
   // sweeps, the first moments of a step), the drop is solved for the step's own
   // current on trial copies of the cell.
   double Step(double e, double dt);
+  // A cell the instrument leaves at rest (not connected, or only followed) passes no current:
+  // a step then gives the current's noise alone, and the solution stays as it is.
+  void SetResting(bool resting) { resting_ = resting; }
   // The last current without noise.
   double LastCurrent() const { return lastCurrent_; }
   // A draw of the current's noise (A), and of the potential's at open circuit (V), from the
@@ -173,6 +176,7 @@ class Cell {
   double lastE_ = 0.25;
   double lastCurrent_ = 0;
   bool haveE_ = false;
+  bool resting_ = false;
   std::mt19937 rng_{7};
   std::normal_distribution<double> gauss_{0.0, 1.0};
 };
@@ -255,19 +259,49 @@ class Instrument {
   std::vector<std::uint16_t> FastSweepWords() const { return fastSweep_; }
   // The measuring configuration word (command 120; 0 before one came).
   int MeasureConfig() const { return measureConfig_; }
-  // Potential now applied to the cell (V) from the DAC words; the open-circuit
-  // potential while the cell is off or switched to open circuit.
+  // The switches, as the program's sequences drive them (one instrument under all of them):
+  // - The cell switch connects the cell. Cell on (2), the open-circuit switch (91) with 1, the
+  //   immediate cell on (36) and the start of a technique's run close it; cell off (1), 91 with 0
+  //   and the end of the immediate cell on (37) open it. So 91 with 0, a new potential, 91 with 1
+  //   (preconditioning, deposition, the quiet potential, a range switched) keeps the DACs' moves
+  //   from the cell and leaves it connected.
+  // - Cell on (2) also takes the instrument back to potentiostatic control: the potential
+  //   read-out (92) and galvanostat (93) switches off. The end of a potential reading (47) takes
+  //   the read-out off too (every run ends with it; a bulk electrolysis sends no cell on).
+  // - With the read-out switch on and the galvanostat switch off the control amplifier only
+  //   follows the cell: no current flows and the electrode rests at its open-circuit potential
+  //   (the open-circuit reading, the noise loops, the open circuit potential against time).
+  // - Galvanostatic control (40 until 41) drives its current through the cell switch; with the
+  //   switch open, through the internal reference resistor.
+  // - Otherwise a connected cell is held at the DACs' potential, and a cell not connected rests.
+  // - The potential input (input 9 of command 7, and every stream's potential reading) reads
+  //   the working electrode's potential negated, the current-bias offset added before the
+  //   potential's gain stages. With the cell switch open, no potential reading begun (48 until
+  //   47) and the read-out switch off, it sees the DAC outputs instead (the calibration path).
+  enum class Electrode { kRest, kHeld, kCurrent };
+  Electrode WorkingElectrode() const;
+  // The cell held at the DACs' potential (or the immediate cell on's).
+  bool Held() const { return WorkingElectrode() == Electrode::kHeld; }
+  bool CellSwitchClosed() const { return cellSwitch_; }
+  // The read-out switch on and the galvanostat switch off: the amplifier follows the cell.
+  bool FollowsCell() const { return readOut_ && !galvanostat_; }
+  // The working electrode's potential (V): the DACs' (or the immediate cell on's) while the
+  // cell is held, else its rest potential.
   double CellPotential() const;
-  // Potential the electrode is held at (V), whichever input the converter reads:
-  // the DAC outputs while the cell is on, else the open-circuit potential.
-  double AppliedPotential() const;
+  // The switch words the instrument has taken, in order (thread-safe copy): the codes 1, 2, 36,
+  // 37 (cell), 40, 41 (galvanostat), 47, 48 (potential reading), 86, 87, 91-95 with their word
+  // (-1 for the bare codes), and each technique start (its code, word -1).
+  struct SwitchWord {
+    int code;
+    int word;
+  };
+  std::vector<SwitchWord> SwitchLog() const;
   // Galvanostatic control (command 40 until 41): the applied current follows the
   // generator through the range of command 40, or of command 0 after it (10^-index
   // A/V, 1 A/V at 0).
   bool Galvanostatic() const { return galvanostatic_; }
   int GalvanoRange() const { return galvanoRange_; }
   double GalvanoScale() const { return galvanoRange_ <= 0 ? 1.0 : std::pow(10.0, -galvanoRange_); }
-  bool CellIsOn() const { return cellOn_ && !openCircuit_; }
   // Amperes per volt of the present current range.
   double RangeScale() const;
   // Volts at the channel-1 converter for a cell current: the range's volts plus
@@ -308,8 +342,8 @@ class Instrument {
   double BiasPotential() const { return ((eBiasWord_ + eBiasFrac_ / 65536.0) - 32768) * 10.0 / 32767 * 1.02564; }
   // Potential-channel gain of the A.C. signal path (command 123).
   double SignalGain() const { return std::pow(10.0, eGainStages_); }
-  // The potential input is selected (command 48) instead of the current.
-  bool ReadingPotential() const { return ocReading_; }
+  // A potential reading is begun (command 48 until 47): the A.C. records read the potential.
+  bool ReadingPotential() const { return potentialReading_; }
   // The sine generator block of the last command 98, 99, 100 or 53 as a frequency (Hz)
   // and a peak amplitude (V).
   static double GeneratorFrequency(const std::vector<std::uint16_t>& block);
@@ -345,7 +379,7 @@ class Instrument {
   // last switched on: the reduction currents the instrument measured (a stirred
   // solution gives the mass-transport-limited current of the potential held).
   double& DepositCharge() { return deposit_; }
-  // The potential last applied while the cell was on (V): an open circuit relaxes from it.
+  // The potential the cell was last held at (V): a cell left at rest relaxes from it.
   double LastAppliedPotential() const { return lastApplied_; }
   // The noise of the cell potential when it is not driven (V).
   double RestPotentialNoise() { return cell_.PotentialNoise(); }
@@ -354,7 +388,7 @@ class Instrument {
   // the rest potential; the probe run that follows it (the open-circuit switch on)
   // reads the probe ultramicroelectrode above the substrate.
   void SubstrateRunEnded(double potential);
-  bool ProbeRun() const { return substrateRan_ && openCircuit_; }
+  bool ProbeRun() const { return substrateRan_ && word91_ == 1; }
   void ProbeRunStarted() { substrateRan_ = false; }
   // The substrate's open-circuit potential now (V).
   double SubstrateOpenCircuit() const;
@@ -423,7 +457,11 @@ class Instrument {
 
   // Instrument state.
   int e1Word_ = 32768, eBiasWord_ = 32768, eBiasFrac_ = 0, potentialRange_ = 1;
-  bool cellOn_ = false, openCircuit_ = false, ocReading_ = false;
+  bool cellSwitch_ = false, potentialReading_ = false;
+  int word91_ = 0;  // the last word of the open-circuit switch
+  std::vector<SwitchWord> switchLog_;
+  // Keeps a switch word (and says it under --verbose).
+  void LogSwitch(const Packet& p);
   std::atomic<bool> immediateCell_{false};
   bool galvanostatic_ = false;
   std::atomic<bool> refuseTables_{false};
@@ -431,7 +469,7 @@ class Instrument {
   std::atomic<double> immediateE_{0};
   int gainStages_ = 0;     // channel-1 x10 stages on (command 8)
   int gainBits_ = 0;       // which of them (bit 0: first stage)
-  bool switch92_ = false;  // offset switch of the self test (command 92)
+  bool readOut_ = false;   // potential read-out switch (command 92), also an offset switch of the self test
   bool switch94_ = false;  // electrode 2's switch (command 94)
   int sensCode_ = 6, adcRange1_ = 1, adcRange2_ = 1, adcInput_ = 0;
   int iBiasWord_ = 32768;                       // current-bias DAC (offset added at the converter)

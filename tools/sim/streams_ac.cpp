@@ -1,7 +1,8 @@
 // The streams of the sine techniques: A.C. voltammetry and its second harmonic
 // with their handshakes, FT A.C. voltammetry, hydrodynamic modulation, the LVDT
 // monitor, the sampling scheme and the square wave generator. The A.C. answers
-// come from the cell's small-signal impedance about its present D.C. state.
+// come from the cell's small-signal impedance about its present D.C. state; a cell the
+// switches do not hold answers none.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -48,13 +49,14 @@ void AcvStream(Instrument& in, const Packet& p) {
   // The excitation: the table's peak, negative for the inverted table of a falling scan.
   const double a = (in.TableWord(L / 4) - 32768) * in.VoltsPerCount();
   Cell& cell = in.cell();
+  const double held = in.Held() ? 1 : 0;
   double acScale = in.RangeScale(), dcScale = acScale, bias = 0;
   std::vector<double> ac(static_cast<std::size_t>(perPeriod));
   for (long k = 0; k < points; ++k) {
     const double e = e0 + (k + 1) * step;
     const double idc = Hold(in, e, c / f + 0.05);
-    const std::complex<double> i1 = a / cell.Impedance(omega);
-    const std::complex<double> i2 = cell.SecondHarmonic(omega, std::fabs(a));
+    const std::complex<double> i1 = held * a / cell.Impedance(omega);
+    const std::complex<double> i2 = held * cell.SecondHarmonic(omega, std::fabs(a));
     for (int m = 0; m < perPeriod; ++m) {
       const double th = kTwoPi * m * d / L;
       ac[static_cast<std::size_t>(m)] = std::abs(i1) * std::sin(th + std::arg(i1)) + std::abs(i2) * std::sin(2 * th + std::arg(i2));
@@ -152,9 +154,10 @@ void HmvStream(Instrument& in, const Packet& p) {
                         cp.concentration * std::sqrt(kTwoPi / 60);
   const double step = BiasIncrement(w[3], w[4]);
   const double e0 = in.CellPotential();
+  const double held = in.Held() ? 1 : 0;
   for (long k = 0; k < points; ++k) {
     const double e = e0 + (k + 1) * step;
-    const double reduced = 1 / (1 + std::exp(std::clamp(f * (e - cp.formalE), -60.0, 60.0)));
+    const double reduced = held / (1 + std::exp(std::clamp(f * (e - cp.formalE), -60.0, 60.0)));
     if (!in.Pace(cycles * period)) return;
     bool over = false;
     for (int half = 0; half < 2; ++half) {
@@ -168,8 +171,9 @@ void HmvStream(Instrument& in, const Packet& p) {
   }
 }
 
-// Command 99. Data mode 2 is the sampling scheme: readings of the selected input,
-// each the sum of 256 converter samples, at the interval of word 10.
+// Command 99. Data mode 2 is the sampling scheme: readings of the selected input (the
+// potential input reads the cell's potential negated), each the sum of 256 converter
+// samples, at the interval of word 10.
 void SineRecordStream(Instrument& in, const Packet& p) {
   Words w{p};
   const std::vector<std::uint16_t> block(p.words.begin(), p.words.begin() + std::min<std::size_t>(7, p.words.size()));
@@ -184,14 +188,14 @@ void SineRecordStream(Instrument& in, const Packet& p) {
   const double peak = Instrument::GeneratorPeak(block);
   const long points = w[7];
   const bool potential = in.ReadingPotential();
-  const double e = in.DacPotential();
-  const std::complex<double> current = peak / in.cell().Impedance(omega);
+  const double e = in.CellPotential(), held = in.Held() ? 1 : 0;
+  const std::complex<double> current = held * peak / in.cell().Impedance(omega);
   Pacer pace{in};
   for (long k = 0; k < points; ++k) {
     const double t = k * si;
-    const double volts = potential ? e + peak * std::sin(omega * t)
-                                   : in.ConverterVolts(std::abs(current) * std::sin(omega * t + std::arg(current)) +
-                                                       in.cell().Noise());
+    const double volts =
+        potential ? -(e + held * peak * std::sin(omega * t))
+                  : in.ConverterVolts(std::abs(current) * std::sin(omega * t + std::arg(current)) + in.cell().Noise());
     if (!in.SendLE(static_cast<std::uint64_t>(std::llround(in.CodeOf(volts, 1) * 256.0)), 3)) return;
     if ((k & 63) == 63 && !pace.Wait(64 * si)) return;
   }

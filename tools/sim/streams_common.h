@@ -48,6 +48,10 @@ struct Words {
 };
 
 inline double DacVolts(Instrument& in, int word) { return (word - 32768) * in.VoltsPerCount(); }
+// 1 while the galvanostat drives the cell, else 0: the current it would apply does not flow.
+inline double GalvanostatOn(const Instrument& in) {
+  return in.WorkingElectrode() == Instrument::Electrode::kCurrent ? 1 : 0;
+}
 inline double BiasVolts(int word, int frac) { return ((word + frac / 65536.0) - 32768) * 10.0 / 32767 * 1.02564; }
 inline double Increment(Instrument& in, int lo, int hi) {
   auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16));

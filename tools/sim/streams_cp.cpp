@@ -43,7 +43,7 @@ void ChronopotStream(Instrument& in, const Packet& p) {
   const double vpc = in.VoltsPerCount();
   auto current = [&](int word, int range) { return (word - 32768) * vpc * std::pow(10.0, -range); };
   // The cathodic word makes a positive (reducing) current, the anodic one a negative one.
-  const double I[2] = {current(w[5], w[29]), current(w[6], w[30])};
+  const double I[2] = {GalvanostatOn(in) * current(w[5], w[29]), GalvanostatOn(in) * current(w[6], w[30])};
   const double lowSum = w[32] + 65536.0 * w[33], highSum = w[34] + 65536.0 * w[35];
   const double g = in.StageGain();
   Electrode el(in.cell().params());

@@ -67,7 +67,7 @@ double Code(const Instrument& in, double volts) { return in.MeanCodeOf(volts, 1)
 // potential input selected, the potential inverted against the current-bias DAC
 // through the gain stages.
 std::vector<double> PotentialControl(Instrument& in, const Excitation& x, double period, int stride, double samples) {
-  const double e = in.AppliedPotential();
+  const double e = in.CellPotential();
   Hold(in, e, std::max(period, 1e-3), 2);
   if (in.ReadingPotential()) {
     std::vector<double> v;
@@ -75,7 +75,7 @@ std::vector<double> PotentialControl(Instrument& in, const Excitation& x, double
       v.push_back((in.BiasOffset() - e - x.value[static_cast<std::size_t>(j)]) * in.StageGain());
     return v;
   }
-  const bool on = in.CellIsOn();
+  const bool on = in.Held();
   const double idc = on ? in.cell().LastCurrent() : 0;
   std::vector<double> v = x.Response(period, [&](double w) { return on ? 1.0 / in.cell().Impedance(w) : 0.0; }, stride);
   const double noise = 1 / std::sqrt(std::max(1.0, samples)) / in.RangeScale();
@@ -182,9 +182,9 @@ void FtQuarterStream(Instrument& in, const Packet& p) {
 }
 
 // Commands 58 and 59, the galvanostatic lock-in: the generator's table through the
-// galvanostat's range drives a current into the cell (into the internal reference
-// resistor while the cell is off); channel 1 reads the potential plus the current
-// bias through the gain stages. Words: samples per cycle; the table's address (58)
+// galvanostat's range drives a current (opposite to the table's voltage) into the cell (into
+// the internal reference resistor while the cell switch is open); channel 1 reads the
+// potential negated plus the current bias through the gain stages. Words: samples per cycle; the table's address (58)
 // or the quarter length (59, the table at 0); cycles; readings per quarter and their
 // step in table points (58); timer at 5. Four quarter sums; after 59 the largest and
 // smallest code.
@@ -201,7 +201,7 @@ void GalvanoLockInStream(Instrument& in, const Packet& p) {
   const Excitation x(in, at, n);
   const double period = n * dt;
   if (!in.Pace(cycles * period)) return;
-  const bool on = in.CellIsOn();
+  const bool on = in.WorkingElectrode() == Instrument::Electrode::kCurrent;
   const double scale = in.GalvanoScale();
   const double rest = on ? in.cell().params().ocp : 0;
   std::vector<double> v =
@@ -210,7 +210,7 @@ void GalvanoLockInStream(Instrument& in, const Packet& p) {
         return scale * z * GalvanostatLag(omega / kTwoPi, in.GalvanoRange());
       }, stride);
   const double noise = on ? 1e5 / std::sqrt(static_cast<double>(cycles) * quarter * 4) : 0;
-  for (double& s : v) s = (rest + s + in.BiasOffset()) * in.StageGain() + in.cell().Noise() * noise;
+  for (double& s : v) s = (in.BiasOffset() - rest + s) * in.StageGain() + in.cell().Noise() * noise;
   long double q[4] = {0, 0, 0, 0};
   for (int j = 0; j < 4 * quarter; ++j) q[j / quarter] += Code(in, v[static_cast<std::size_t>(j)]);
   for (const long double s : q)

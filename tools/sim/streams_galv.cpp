@@ -44,7 +44,7 @@ void MultiCurrentStream(Instrument& in, const Packet& p) {
   for (int c = 0; c < cycles; ++c)
     for (int k = 0; k < 12; ++k) {
       if (!w[kOn + k]) continue;
-      const double I = DacVolts(in, w[kDacWord + k]) * std::pow(10.0, -w[kDataModeWord + k]);
+      const double I = GalvanostatOn(in) * DacVolts(in, w[kDacWord + k]) * std::pow(10.0, -w[kDataModeWord + k]);
       for (long q = 0; q < w[kPoints + k]; ++q) {
         if (sent++ >= total) return;
         t += si;
@@ -65,7 +65,7 @@ void CurrentRampStream(Instrument& in, const Packet& p) {
   const int mode = w[19];
   const double n = mode >= 3 ? std::max(1, w[21]) : 1;
   const int width = WidthOfPotentialMode(mode);
-  const double scale = std::pow(10.0, -in.GalvanostatRange());
+  const double scale = GalvanostatOn(in) * std::pow(10.0, -in.GalvanostatRange());
   const double v0 = DacVolts(in, w[0]), dv = Increment(in, w[3], w[4]);
   // The faradaic current follows the ramp in at most about a thousand steps.
   const long every = std::max(1L, points / 1000);
@@ -96,7 +96,7 @@ void PsaStream(Instrument& in, const Packet& p) {
   const int width = WidthOfPotentialMode(mode);
   const bool positive = w[25] != 0;
   const double lowSum = w[32] + 65536.0 * w[33], highSum = w[34] + 65536.0 * w[35];
-  double I = DacVolts(in, w[5]) * std::pow(10.0, -w[29]);  // reducing positive
+  double I = GalvanostatOn(in) * DacVolts(in, w[5]) * std::pow(10.0, -w[29]);  // reducing positive
   if (I == 0) I = positive ? -1e-6 : 1e-6;
   const Cell::Params& c = in.cell().params();
   const double f = kFaraday / (8.314462 * c.temperature);

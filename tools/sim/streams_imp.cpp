@@ -2,8 +2,8 @@
 // and the potential under the generator's sine (commands 99 and 100) with their
 // range probe, and the lock-in quarter sums of both channels under the uploaded
 // sine (command 54). The current follows the cell's small-signal impedance about
-// its present D.C. state; the potential input reads the cell's potential inverted,
-// less the offset potential, through the A.C. signal gain.
+// its present D.C. state (none where the switches do not hold the cell); the potential input
+// reads the cell's potential inverted, less the offset potential, through the A.C. signal gain.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -23,7 +23,7 @@ struct SineAnswer {
   Instrument& in;
   double a, w, idc, e0;
   std::complex<double> current;  // phasor of the current against a sin(wt)
-  SineAnswer(Instrument& instrument, double peak, double omega) : in(instrument), a(peak), w(omega) {
+  SineAnswer(Instrument& instrument, double peak, double omega) : in(instrument), a(in.Held() ? peak : 0), w(omega) {
     idc = in.cell().LastCurrent();
     e0 = in.CellPotential();
     current = a / in.cell().Impedance(w);

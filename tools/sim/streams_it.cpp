@@ -37,7 +37,7 @@ double Channel2Volts(Instrument& in, int config, double si) {
 // Post-run modes (0, 1, 20, 21) send the point count; streamed modes go on until
 // the stop bytes (a Zero Time restart needs more points), within a bound.
 void AmperometricStream(Instrument& in, const Packet& p) {
-  if (in.ReadingPotential()) return OcptStream(in, p);  // the same start code at open circuit
+  if (in.FollowsCell()) return OcptStream(in, p);  // the same start code with the potential read out
   Words w{p};
   const double si = w.Timer(9);
   if (!(si > 0)) return;

@@ -14,18 +14,18 @@ constexpr double kRelaxation = 10.0;     // s: the open circuit's approach to th
 
 double Summed(const Words& w) { return std::max(1.0, w[21] + 65536.0 * w[22]); }
 
-// Volts at a converter for a potential fluctuation behind an offset and x10 stages
-// (of which the first comes before the offset when all three are on).
+// Volts at a converter for a potential behind an offset and x10 stages (of which the first
+// comes before the offset when all three are on): the potential input reads it negated.
 double Amplified(double e, double offset, int stages) {
-  return stages >= 3 ? -(10 * e + offset) * 100 : -(e + offset) * std::pow(10.0, stages);
+  return stages >= 3 ? (offset - 10 * e) * 100 : (offset - e) * std::pow(10.0, stages);
 }
 
 }  // namespace
 
-// Open circuit potential - time (26 with the open circuit readout): the potential
-// relaxes from the one last applied to the rest potential, with its noise. Data
-// modes 0-2 send one word, 4 and 5 sums of the averaging count; the negated
-// potential, as the potential input reads it.
+// Open circuit potential - time (26 with the potential read out, the amplifier following the
+// cell): the potential relaxes from the one the cell was last held at to the rest potential,
+// with its noise. Data modes 0-2 send one word, 4 and 5 sums of the averaging count; the
+// negated potential, as the potential input reads it.
 void OcptStream(Instrument& in, const Packet& p) {
   Words w{p};
   const double si = w.Timer(9);
@@ -42,18 +42,19 @@ void OcptStream(Instrument& in, const Packet& p) {
   }
 }
 
-// Electrochemical noise (30): at open circuit, per interval the current's noise
-// (the cell's noise as its standard deviation), the potential's fluctuation about
-// the rest potential behind the current-bias offset and the channel-1 stages, or
-// both: the current on channel 1 and the potential behind the E2 offset and the
-// potential channel's stages on channel 2. The mode in common word 20; 5-byte sums.
+// Electrochemical noise (30): with the cell followed (at rest), per interval the current's
+// noise (the cell's noise as its standard deviation), the potential's fluctuation about
+// the rest potential behind the current-bias offset and the channel-1 stages, or both: the
+// current on channel 1 and the potential behind the E2 offset and the potential channel's
+// stages on channel 2. A cell held by the switches answers with its current and the DACs'
+// potential instead. The mode in common word 20; 5-byte sums.
 void NoiseStream(Instrument& in, const Packet& p) {
   Words w{p};
   const double si = w.Timer(9);
   if (!(si > 0)) return;
   const int mode = w[20];
   const double n = Summed(w);
-  const double rest = in.cell().params().ocp;
+  const double rest = in.CellPotential();
   Pacer pace{in};
   for (long k = 0; k < kMaxReadings; ++k) {
     const double e = rest + in.RestPotentialNoise();
@@ -61,7 +62,7 @@ void NoiseStream(Instrument& in, const Packet& p) {
     if (mode == 1) {
       ok = SendVolts(in, Amplified(e, in.IBiasVolts(), static_cast<int>(std::log10(in.StageGain()) + 0.5)), 1, n, 5);
     } else {
-      ok = SendSum(in, in.cell().Noise(), n, 5);
+      ok = SendSum(in, in.cell().Step(rest, si), n, 5);
       if (ok && mode == 2) ok = SendVolts(in, Amplified(e, in.E2Potential(), in.PotentialGainStages()), 2, n, 5);
     }
     if (!ok || !pace.Wait(si)) return;
@@ -91,7 +92,8 @@ void ElectrolysisStream(Instrument& in, const Packet& p) {
   const double f = kFaraday / (8.314462 * c.temperature);
   const double theta = std::exp(std::clamp(f * (in.DacPotential() - c.formalE), -60.0, 60.0));
   const double eq = theta / (1 + theta);
-  const double rate = c.massTransfer * c.area / c.volume;
+  // A cell not held passes no current: the solution stays as it is.
+  const double rate = in.Held() ? c.massTransfer * c.area / c.volume : 0;
   double& x = in.BulkFraction();
   Pacer pace{in};
   for (long k = 0; k < kMaxReadings; ++k) {

@@ -7,6 +7,7 @@ namespace qevsim {
 namespace stream {
 
 double ProbeTip::Current(double e, double dt) {
+  if (!in.Held()) return in.cell().Noise() * 1e-3;  // not connected, or only followed: no current
   const Cell::Params& p = in.cell().params();
   if (std::fabs(e - lastE) > 0.005) since = 0;  // a step of the potential (a sweep moves 1 mV at a time)
   lastE = e;
