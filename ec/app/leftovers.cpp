@@ -2,11 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "base/techname.h"
 #include "datafile/datafile.h"
 #include "datafile/textread.h"
 #include "instrument/retrieve.h"

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -27,9 +28,12 @@ namespace {
 // The replaced file, held open over the rename and closed on a thread of its own afterwards:
 // its blocks are freed when the last descriptor goes, which on a file system that discards
 // freed blocks on the disk at once (online discard) takes some 30 ms per 64 MiB, none of it
-// needed for the new file to be safe. One close at a time; the last is waited for at exit.
+// needed for the new file to be safe. One close at a time; the last is waited for at exit, and
+// by a fork: a child made while the thread runs would keep every lock the thread held then (the
+// allocator's among them) held for good, and wait on it forever.
 class OldFileCloser {
  public:
+  OldFileCloser() { ::pthread_atfork(BeforeFork, nullptr, nullptr); }
   ~OldFileCloser() { Wait(); }
   void Close(int fd) {
     Wait();
@@ -47,6 +51,7 @@ class OldFileCloser {
     if (owner_ == ::getpid()) thread_.join();
     else thread_.detach();  // a forked child has no such thread
   }
+  static void BeforeFork();
   std::thread thread_;
   pid_t owner_ = 0;
 };
@@ -55,6 +60,8 @@ OldFileCloser& Closer() {
   static OldFileCloser closer;
   return closer;
 }
+
+void OldFileCloser::BeforeFork() { Closer().Wait(); }
 
 // True when path still names the file open on fd (nobody removed or replaced it meanwhile).
 bool StillNames(int fd, const std::string& path) {
@@ -391,14 +398,13 @@ std::vector<std::string> FinishInterruptedSaves() {
                      (targetThere ? "the file keeps what it held" : "no file was made") +
                      ", and the part written was removed.");
     } else if (!targetThere || (S_ISREG(tt.st_mode) && tt.st_size == 0)) {
-      if (std::rename(temp.c_str(), target.c_str()) == 0)
-        said.push_back("A save of " + target +
-                       " was cut short when the program ended, its data whole: they are "
-                       "now in " +
+      const int moved = std::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+      if (moved == 0)
+        said.push_back("A save of " + target + " was cut short when the program ended, its data whole: they are now in " +
                        target + ".");
       else
         said.push_back("A save of " + target + " was cut short when the program ended: its data are whole in " + temp +
-                       " (" + std::strerror(errno) + ").");
+                       " (" + std::strerror(moved) + ").");
     } else {
       said.push_back("A save of " + target + " was cut short when the program ended: its new data are whole in " +
                      temp + ", and " + BaseName(target) + " keeps the data it held.");

@@ -50,7 +50,8 @@ class SwitchTest : public AcqTest {
 
 const std::set<int> kCell = {wire::kCellOn,           wire::kCellOff,
                              wire::kSetOpenCircuit,   wire::kSetEReadout,
-                             wire::kSetGalvanostat,   wire::kGalvanostaticOn,
+                             wire::kSetGalvanostat,   wire::kSwitch94,
+                             wire::kSetFourElectrode, wire::kGalvanostaticOn,
                              wire::kGalvanostaticOff, wire::kPotentialReadBegin,
                              wire::kPotentialReadEnd, -1};
 
@@ -80,6 +81,13 @@ void Cv(CRun& r) {
   r.m_sampleInterval = 0.002f;
 }
 
+// Preconditioning at 0.6 V, then -0.1 V.
+void Preconditioned(CRun& r) {
+  r.m_preconditionOn = 1;
+  r.m_preconditionE[0] = 0.6f, r.m_preconditionTime[0] = 0.05f;
+  r.m_preconditionE[2] = -0.1f, r.m_preconditionTime[2] = 0.05f;
+}
+
 // A.C. impedance from 1 kHz down to `low`, two points a decade, at the couple's potential.
 void Impedance(CRun& r, int mode, float low) {
   r.m_technique = 14, r.m_impMode = mode, r.m_initE = 0.25f, r.m_amplitude = 0.005f;
@@ -99,9 +107,7 @@ const SwitchCase kCases[] = {
     {"cv preconditioned",
      [](CRun& r) {
        Cv(r);
-       r.m_preconditionOn = 1;
-       r.m_preconditionE[0] = 0.6f, r.m_preconditionTime[0] = 0.05f;
-       r.m_preconditionE[2] = -0.1f, r.m_preconditionTime[2] = 0.05f;
+       Preconditioned(r);
      },
      {"cell on", "91 0", "91 1", "91 0", "91 1", "91 0", "91 1", "cell off", "cell on", "start 13", "cell off", "47"}},
     {"lsv stripping at the deposition and quiet potentials",
@@ -113,6 +119,26 @@ const SwitchCase kCases[] = {
      },
      {"cell on", "91 0", "91 1", "91 0", "91 1", "cell off", "cell on", "91 0", "91 1", "91 0", "91 1", "start 13",
       "cell off", "47"}},
+    // A technique without the sweeps' own restore, whose deposition and quiet time follow each
+    // other with the cell on: each at its potential, the run's potential back between 0 and 1.
+    {"dpv stripping at the deposition and quiet potentials",
+     [](CRun& r) {
+       r.m_technique = 6, r.m_initE = 0.5f, r.m_finalE = 0.3f, r.m_incrE = 0.004f, r.m_amplitude = 0.05f;
+       r.m_pulseWidth = 0.05f, r.m_sampleWidth = 0.0167f, r.m_period = 0.2f, r.m_segments = 1;
+       r.m_depositionOn = 1, r.m_depTime = 0.05f, r.m_depositionEOn = 1, r.m_depE = -0.2f;
+       r.m_quietEOn = 1, r.m_quietE = 0.1f, r.m_quietTime = 0.05f;
+     },
+     {"cell on", "91 0", "91 1", "91 0", "91 1", "91 0", "91 1", "91 0", "91 1", "start 19", "cell off", "47"}},
+    // Cell on, as the run's cell options make it: four electrodes switched in before it and out
+    // at the end; with the electrodes swapped the galvanostat and read-out switches and electrode
+    // 2's switch instead of cell on; the cell on between runs is never switched off.
+    {"cv with four electrodes",
+     [](CRun& r) { Cv(r), r.m_fourElectrode = 1; },
+     {"95 1", "cell on", "start 13", "cell off", "95 0", "47"}},
+    {"cv with the electrodes swapped",
+     [](CRun& r) { Cv(r), r.m_swapElectrodes = 1; },
+     {"93 1", "92 1", "94 1", "start 13", "cell off", "47"}},
+    {"cv with the cell on between runs", [](CRun& r) { Cv(r), r.m_cellOnBetweenRuns = 1; }, {"cell on", "start 13"}},
     {"open circuit potential - time",
      [](CRun& r) { r.m_technique = 26, r.m_sampleInterval = 0.1f, r.m_runTime = 1, r.m_highE = 1, r.m_lowE = -1; },
      {"48", "93 0", "92 1", "91 1", "start 26", "cell off", "47", "cell off", "47"}},
@@ -135,6 +161,34 @@ const SwitchCase kCases[] = {
      },
      {"cell on", "cell off", "48", "93 1", "92 1", "galvanostat", "start 28", "cell off", "potentiostat", "47",
       "cell off", "47"}},
+    {"chronopotentiometry with current ramp",
+     [](CRun& r) {
+       r.m_technique = 21, r.m_current = 0, r.m_current2 = 1e-6f, r.m_scanRate = 1e-5f, r.m_sampleInterval = 0.01f;
+       r.m_highE = 1.0f, r.m_lowE = -0.2f;
+     },
+     {"48", "galvanostat", "start 68", "cell off", "potentiostat", "47", "cell off", "47"}},
+    // Preconditioning leaves a galvanostatic technique's cell off.
+    {"multi-current steps preconditioned",
+     [](CRun& r) {
+       r.m_technique = 32, r.m_highE = 0.6f, r.m_lowE = -0.2f, r.m_sampleInterval = 0.002f, r.m_segments = 1;
+       r.m_stepE[0] = 1e-6f, r.m_stepTime[0] = 0.05f;
+       Preconditioned(r);
+     },
+     {"cell on", "91 0", "91 1", "91 0", "91 1", "cell off", "cell off", "galvanostat", "start 88", "cell off",
+      "potentiostat", "cell off", "47"}},
+    // The substrate run through the galvanostat and read-out switches and electrode 2's switch,
+    // the probe run through the open-circuit switch.
+    {"surface interrogation, substrate then probe",
+     [](CRun& r) {
+       r.m_technique = 39;
+       r.m_sensIndex = 3, r.m_sensitivity = 1e-4f, r.m_sens2Index = 7, r.m_sensitivity2 = 1e-8f;
+       r.m_stepE2[0] = 0.5f, r.m_stepRate[0] = 0.5f, r.m_stepE2[1] = 0.5f, r.m_stepRate[1] = 0.5f, r.m_segments = 1;
+       r.m_impCycles[6] = 1, r.m_sampleInterval = 0.002f, r.m_sampleWidth = 0.002f;
+       r.m_pulseWidth = r.m_pulseWidth2 = 0.5f, r.m_stepTime[0] = r.m_stepTime[1] = 0.01f;
+       r.m_runTime = 0, r.m_scanDirection = 0, r.m_smplChannel = 0, r.m_motor = 0, r.m_delayTime = 0;
+       r.m_initE = 0.5f, r.m_finalE = 0.0f, r.m_smdeDrops = 0, r.m_stopDelayMs = 0;
+     },
+     {"93 1", "92 1", "94 1", "start 13", "94 0", "93 1", "92 1", "91 1", "start 13", "cell off", "cell off", "47"}},
     {"galvanostatic impedance, its range switched",
      [](CRun& r) { Impedance(r, kImpModeGalvanostatic, 300); },
      {"galvanostat", "cell on", "91 0", "91 1", "cell off", "potentiostat", "cell off"},
@@ -177,6 +231,9 @@ TEST_F(SwitchTest, TheCellPassesCurrentOnlyWhileTheSwitchesHoldIt) {
   Start({200.0});
   CRun r(control_);
   r.m_sensScale = 1e-4f, r.m_cathodicPositive = 1;
+  // Stirred, the current of a held cell does not decay with the time between the steps (which a
+  // loaded machine stretches).
+  r.StirOn();
   r.SetAdcRanges(1, 1);
   r.SetSensitivity(3);
   r.SetAdcCountForMainsPeriod();

@@ -372,12 +372,33 @@ TEST(TimedActionNoInstrument, FailedLinkShowsNoPrompt) {
 
 }  // namespace
 
+namespace qevsim {
+inline void PrintTo(const Instrument::SwitchWord& s, std::ostream* os) { *os << s.code << " " << s.word; }
+}  // namespace qevsim
+
 // The earlier series' immediate cell on (the potential on E1, then the open-circuit switch with
-// 1) holds the cell at its potential while the prompt stands; its end leaves the cell off.
+// 1) holds the cell at its potential while the prompt stands; its end leaves the cell off. The
+// switch words each panel sends for E1, in order: the 2900 panel electrode 2's switch and the
+// galvanostat switch first, the later one the galvanostat and read-out switches; at the end the
+// first sends the immediate cell on's end (37), the second cell off.
 TEST_F(SimTest, EarlierSeriesCellOnHoldsTheCellWhileItsPromptStands) {
   Start();
-  for (const char* cls : {"CCell32", "CCell32B"}) {
+  using W = qevsim::Instrument::SwitchWord;
+  const struct {
+    const char* cls;
+    std::vector<W> said;
+  } panels[] = {
+      {"CCell32",
+       {{wire::kSwitch94, 1},
+        {wire::kSetGalvanostat, 1},
+        {wire::kSetOpenCircuit, 1},
+        {wire::kCellOnAtPotentialOff, -1}}},
+      {"CCell32B",
+       {{wire::kSetGalvanostat, 1}, {wire::kSetEReadout, 1}, {wire::kSetOpenCircuit, 1}, {wire::kCellOff, -1}}},
+  };
+  for (const auto& [cls, said] : panels) {
     SCOPED_TRACE(cls);
+    const std::size_t from = sim_->SwitchLog().size();
     auto made = MakeControlSeriesDialog(cls);
     auto& d = dynamic_cast<CCellSeries&>(*made);
     d.m_cellOnTime = 5, d.m_drops = 1, d.m_dropInterval = 1;
@@ -395,5 +416,7 @@ TEST_F(SimTest, EarlierSeriesCellOnHoldsTheCellWhileItsPromptStands) {
     });
     d.DoModal();
     EXPECT_TRUE(host_->boxes.empty()) << host_->LastBoxText();
+    const std::vector<W> log = sim_->SwitchLog();
+    EXPECT_EQ(std::vector<W>(log.begin() + static_cast<long>(from), log.end()), said);
   }
 }

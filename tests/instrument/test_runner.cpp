@@ -216,18 +216,33 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnceAtTheEnd) {
   g_saveRetrieveDuringRun = keep;
 }
 
+// A folder of its own for the retrieve file of the runs of one test, which keep it.
+struct RetrieveFolder {
+  RetrieveFolder() : keep(g_saveRetrieveDuringRun) {
+    char tmpl[] = "/tmp/qevretrieveXXXXXX";
+    if (!mkdtemp(tmpl)) ADD_FAILURE() << "no folder was made for the retrieve file";  // the path then names none
+    dir = tmpl;
+    path = dir + "/qev.tmp";
+    g_saveRetrieveDuringRun = 1;
+    CRun::s_retrievePath = [p = path] { return p; };
+  }
+  ~RetrieveFolder() {
+    CRun::s_retrievePath = nullptr;
+    g_saveRetrieveDuringRun = keep;
+    std::filesystem::remove_all(dir);
+  }
+  std::int32_t keep;
+  std::string dir, path;
+};
+
 // A symbolic link under the retrieve file's name (to a user's file, or to a name where no file is)
 // is never written through: after the run the link still names the file it named, that file
 // holds what it held (no file is made where a dangling link points), and the run says why it
 // kept no retrieve file.
 TEST(RetrieveFile, ALinkUnderItsNameIsLeftPointingAtAnUntouchedFile) {
   platform::ScopedHeadlessHost host;
-  const std::int32_t keep = g_saveRetrieveDuringRun;
-  g_saveRetrieveDuringRun = 1;
-  char tmpl[] = "/tmp/qevretrieveXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl, path = dir + "/qev.tmp";
-  CRun::s_retrievePath = [&] { return path; };
+  const RetrieveFolder folder;
+  const std::string &dir = folder.dir, &path = folder.path;
   const std::string data = "the user's own data\n";
   for (const char* target : {"data.bin", "nothing-here.bin"}) {
     SCOPED_TRACE(target);
@@ -251,9 +266,6 @@ TEST(RetrieveFile, ALinkUnderItsNameIsLeftPointingAtAnUntouchedFile) {
     EXPECT_FALSE(std::filesystem::exists(path + ".~qevearlier"));
   }
   EXPECT_TRUE(host->boxes.empty()) << host->LastBoxText();
-  CRun::s_retrievePath = nullptr;
-  g_saveRetrieveDuringRun = keep;
-  std::filesystem::remove_all(tmpl);
 }
 
 // A run's retrieve file replaces the earlier run's whole or not at all: a disk that fills during
@@ -262,12 +274,8 @@ TEST(RetrieveFile, ALinkUnderItsNameIsLeftPointingAtAnUntouchedFile) {
 // and leaves nothing aside.
 TEST(RetrieveFile, ReplacesTheEarlierRunsFileWholeOrNotAtAll) {
   platform::ScopedHeadlessHost host;
-  const std::int32_t keep = g_saveRetrieveDuringRun;
-  g_saveRetrieveDuringRun = 1;
-  char tmpl[] = "/tmp/qevretrieveXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/qev.tmp";
-  CRun::s_retrievePath = [&] { return path; };
+  const RetrieveFolder folder;
+  const std::string& path = folder.path;
   auto bytes = [&] {
     std::ifstream in(path, std::ios::binary);
     return std::string{std::istreambuf_iterator<char>(in), {}};
@@ -297,7 +305,7 @@ TEST(RetrieveFile, ReplacesTheEarlierRunsFileWholeOrNotAtAll) {
     return r.TakeTmpErrorText();
   };
   auto nothingAside = [&] {
-    for (auto& e : std::filesystem::directory_iterator(tmpl))
+    for (auto& e : std::filesystem::directory_iterator(folder.dir))
       EXPECT_EQ(e.path().filename().string(), "qev.tmp") << e.path();
   };
   EXPECT_EQ(run(100, 0), "");
@@ -317,9 +325,6 @@ TEST(RetrieveFile, ReplacesTheEarlierRunsFileWholeOrNotAtAll) {
                                  "\nFile > Retrieve will not have the data of this run.");
   EXPECT_FALSE(platform::FileExists(path));
   nothingAside();
-  CRun::s_retrievePath = nullptr;
-  g_saveRetrieveDuringRun = keep;
-  std::filesystem::remove_all(tmpl);
 }
 
 // The values of a point reach the retrieve file together, in one write, at the end of the
@@ -328,12 +333,8 @@ TEST(RetrieveFile, ReplacesTheEarlierRunsFileWholeOrNotAtAll) {
 // instrument's data leaves it whether or not its values were written yet.
 TEST(RetrieveFile, APointsValuesAreWrittenTogetherAtItsEnd) {
   platform::ScopedHeadlessHost host;
-  const std::int32_t keep = g_saveRetrieveDuringRun;
-  g_saveRetrieveDuringRun = 1;
-  char tmpl[] = "/tmp/qevretrieveXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string path = std::string(tmpl) + "/qev.tmp";
-  CRun::s_retrievePath = [&] { return path; };
+  const RetrieveFolder folder;
+  const std::string& path = folder.path;
   auto values = [&] {  // the values in the file after its header; none when it is not there
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -369,10 +370,6 @@ TEST(RetrieveFile, APointsValuesAreWrittenTogetherAtItsEnd) {
     EXPECT_EQ(values(), (V{1, 2, 3, 4, 9}));
   }
   EXPECT_TRUE(host->boxes.empty());
-  std::remove(path.c_str());
-  rmdir(tmpl);
-  CRun::s_retrievePath = nullptr;
-  g_saveRetrieveDuringRun = keep;
 }
 
 TEST(RunValidation, CasesOfTheDispatcher) {

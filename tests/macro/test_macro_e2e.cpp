@@ -29,12 +29,15 @@
 #include "support/build_tree.h"
 #include "support/file_bytes.h"
 #include "support/own_run_control.h"
+#include "support/program_child.h"
 #include "support/temp_home.h"
 #include "view/ecview.h"
 
 namespace {
 
 constexpr const char* kStrace = "/usr/bin/strace";
+// No run of these tests comes near it: only a program that does not end reaches it.
+constexpr double kProgramBound = 300;
 
 // The program started with -runmacro:FILE against qev-sim (faster than real time),
 // its output in a log; the exit status and the log come back.
@@ -55,60 +58,34 @@ ProgramRun RunProgramOn(const TempHome& home, const std::string& macroPath, cons
   const std::string simPath = build_tree::Sim(), programPath = build_tree::Program();
   if (simPath.empty()) return {true, build_tree::Missing("qev-sim", "QEV_SIM")};
   if (programPath.empty()) return {true, build_tree::Missing("The program qev", "QEV_PROGRAM")};
-  const char* sim = simPath.c_str();
-  const char* program = programPath.c_str();
-  int pipefd[2];
-  if (pipe(pipefd) != 0) return {true, "no pipe"};
-  const pid_t simPid = fork();
-  if (simPid == 0) {
-    dup2(pipefd[1], 1);
-    close(pipefd[0]);
-    std::vector<char*> argv{const_cast<char*>(sim), const_cast<char*>("--speed"), const_cast<char*>(speed)};
-    for (const std::string& a : simArgs) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(sim, argv.data());
-    _exit(127);
-  }
-  close(pipefd[1]);
   std::string tty;
-  char c;
-  while (read(pipefd[0], &c, 1) == 1 && c != '\n') tty.push_back(c);
+  int simOut = -1;
+  const pid_t simPid = StartSim(speed, simArgs, tty, simOut);
   EXPECT_EQ(tty.rfind("/dev/", 0), 0u) << tty;
 
   const std::string log = home.path("qev.log");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fileLimit > 0) {  // the program itself must keep the limit's signal from ending it
-      signal(SIGXFSZ, SIG_DFL);
-      rlimit r{};
-      getrlimit(RLIMIT_FSIZE, &r);
-      r.rlim_cur = static_cast<rlim_t>(fileLimit);
-      setrlimit(RLIMIT_FSIZE, &r);
-    }
-    dup2(fd, 1);
-    dup2(fd, 2);
-    setenv("QEV_COM1", tty.c_str(), 1);
-    setenv("QEV_HOME", home.dir().c_str(), 1);  // the last TempHome made need not be this one
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Freed memory is filled, so a use after free shows at once in a build without sanitizers.
-    setenv("MALLOC_PERTURB_", "165", 1);
-    const std::string arg = "-runmacro:" + macroPath;
-    if (!trace.empty()) {
-      // The leak checker cannot work under a tracer.
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-      // The user-interface thread alone (no -f): its calls come out whole, in order.
-      execl(kStrace, kStrace, "-qq", "-o", trace.c_str(), "-e", "trace=openat,fsync,rename,renameat,renameat2", program,
-            arg.c_str(), static_cast<char*>(nullptr));
-    }
-    execl(program, program, arg.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  ChildProgram c{{programPath, "-runmacro:" + macroPath}};
+  c.env = {{"QEV_COM1", tty},
+           {"QEV_HOME", home.dir()},  // the last TempHome made need not be this one
+           {"QT_QPA_PLATFORM", "offscreen"},
+           // Freed memory is filled, so a use after free shows at once in a build without sanitizers.
+           {"MALLOC_PERTURB_", "165"}};
+  c.fileLimit = fileLimit;
+  if (!trace.empty()) {
+    // The leak checker cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    c.env.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0");
+    // The user-interface thread alone (no -f): its calls come out whole, in order.
+    c.argv.insert(c.argv.begin(), {kStrace, "-qq", "-o", trace, "-e", "trace=openat,fsync,rename,renameat,renameat2"});
   }
-  waitpid(pid, &result.status, 0);
+  c.out = c.err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const pid_t pid = StartChild(c);
+  if (c.out >= 0) close(c.out);
+  if (!ProgramEnded(pid, result.status, kProgramBound))
+    ADD_FAILURE() << "The program did not end within " << kProgramBound << " s: it was killed.";
   kill(simPid, SIGTERM);
   waitpid(simPid, nullptr, 0);
-  close(pipefd[0]);
+  close(simOut);
   result.log = ReadAll(log);
   return result;
 }

@@ -37,9 +37,12 @@ pid_t StartProgram(const TempHome& home, const std::string& tty, const std::stri
   return StartProgramWith(home, tty, args, log);
 }
 
-int WaitProgram(pid_t pid) {
+// The program's end, waited for within a bound that only a program that does not end reaches:
+// it is then killed, and the test fails with what it wrote to log.
+int WaitProgram(pid_t pid, const std::string& log) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  if (pid <= 0) ADD_FAILURE() << "The program was not started.";
+  else if (!ProgramEnded(pid, status)) ADD_FAILURE() << "The program did not end: it was killed.\n" << ReadAll(log);
   return status;
 }
 
@@ -96,7 +99,7 @@ constexpr long kSomePoints = 40;
 // comes back.
 std::string NextProgramRuns(const TempHome& home, const std::string& tty) {
   const std::string log = home.path("next.log");
-  const int status = WaitProgram(StartProgram(home, tty, kShortRun, log));
+  const int status = WaitProgram(StartProgram(home, tty, kShortRun, log), log);
   const std::string out = ReadAll(log);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_TRUE(platform::FileExists(home.path("cv.bin"))) << out;
@@ -119,7 +122,7 @@ TEST(ProgramEnds, ASignalDuringARunStopsItSavesItsPointsAndEnds) {
     const pid_t pid = StartProgram(home, sim.tty(), kLongRun, log);
     ASSERT_TRUE(WaitUntil([&] { return RetrievedPoints(home) >= kSomePoints; }, 60)) << ReadAll(log);
     kill(pid, sig);
-    const int status = WaitProgram(pid);
+    const int status = WaitProgram(pid, log);
     const std::string out = ReadAll(log);
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << out;
@@ -147,7 +150,7 @@ TEST(ProgramEnds, AfterAKillMidRunTheNextProgramStopsTheOldStreamAndRuns) {
   const pid_t pid = StartProgram(home, sim.tty(), kLongRun, home.path("killed.log"));
   ASSERT_TRUE(WaitUntil([&] { return RetrievedPoints(home) >= kSomePoints; }, 60)) << ReadAll(home.path("killed.log"));
   kill(pid, SIGKILL);
-  WaitProgram(pid);
+  waitpid(pid, nullptr, 0);
   const std::string out = NextProgramRuns(home, sim.tty());
   EXPECT_NE(out.find("The instrument sent data that nobody asked for"), std::string::npos) << out;
   EXPECT_EQ(out.find("Link failed"), std::string::npos) << out;
@@ -171,7 +174,7 @@ TEST(ProgramEnds, TheStartAfterAKillSaysWhatTheKilledProgramLeft) {
   const pid_t pid = StartProgram(home, sim.tty(), kLongRun, home.path("killed.log"));
   ASSERT_TRUE(WaitUntil([&] { return RetrievedPoints(home) >= kSomePoints; }, 60)) << ReadAll(home.path("killed.log"));
   kill(pid, SIGKILL);
-  WaitProgram(pid);
+  waitpid(pid, nullptr, 0);
   const long points = RetrievedPoints(home);
   const std::string cut = ReadAll(home.path("qev.tmp"));
   ASSERT_EQ(cut[retrieve::kRunWritingOffset], retrieve::kRunWriting);
@@ -194,7 +197,7 @@ TEST(ProgramEnds, TheStartAfterAKillSaysWhatTheKilledProgramLeft) {
                                         ".~qev0\t" + rescue + "\n");
 
   const std::string log = home.path("next.log");
-  const int status = WaitProgram(StartProgramWith(home, sim.tty(), {"-runmacro:" + home.path("quit.mcr")}, log));
+  const int status = WaitProgram(StartProgramWith(home, sim.tty(), {"-runmacro:" + home.path("quit.mcr")}, log), log);
   const std::string out = ReadAll(log);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   const std::string said =
@@ -225,7 +228,7 @@ TEST(ProgramEnds, TheStartAfterAKillSaysWhatTheKilledProgramLeft) {
   EXPECT_FALSE(platform::PathExists(home.path("qev.saving")));
   // Said once.
   const std::string again = home.path("again.log");
-  WaitProgram(StartProgramWith(home, sim.tty(), {"-runmacro:" + home.path("quit.mcr")}, again));
+  WaitProgram(StartProgramWith(home, sim.tty(), {"-runmacro:" + home.path("quit.mcr")}, again), again);
   EXPECT_EQ(ReadAll(again).find("[Warning]"), std::string::npos) << ReadAll(again);
 }
 
@@ -243,7 +246,7 @@ TEST(ProgramEnds, ASignalWithoutARunEndsTheProgramCleanly) {
     // The profile exists once start-up has gone past the point where the signals are taken.
     ASSERT_TRUE(WaitUntil([&] { return platform::FileExists(home.path("qev.ini")); }, 60)) << ReadAll(log);
     kill(pid, sig);
-    const int status = WaitProgram(pid);
+    const int status = WaitProgram(pid, log);
     ASSERT_TRUE(WIFEXITED(status)) << ReadAll(log);
     EXPECT_EQ(WEXITSTATUS(status), 128 + sig) << ReadAll(log);
     const std::string version("V\0e\0r\0s\0i\0o\0n\0=\0", 16);  // [Program] Version= (UTF-16)

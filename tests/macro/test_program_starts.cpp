@@ -105,6 +105,18 @@ TEST(ProgramStarts, WhateverStandsUnderTheNameOfAFileOfItsFolder) {
 
 namespace {
 
+// A settings file with "Save retrieve data during run" on, every other setting at its default.
+std::string RetrieveOnSettings() {
+  ResetAllSettings();
+  g_saveRetrieveDuringRun = 1;
+  SimSettings sim;
+  std::string mechanism;
+  float simValue = 1, qcm = 8e6f;
+  const std::string settings = SettingsFileBytes(CfgDocPart{&sim, &mechanism, &simValue, &qcm});
+  ResetAllSettings();
+  return settings;
+}
+
 // A retrieve file's header as a run writes it, for a technique.
 std::string RetrieveHeader(std::int32_t technique) {
   retrieve::Header h = RunHeader(technique);
@@ -143,14 +155,7 @@ TEST(ProgramStarts, StartUpFilesOfAnySizeAreReadInBoundedMemory) {
       // An averaged layout has no bound: a long run writes one record per reading. It is read whole.
       {"retrieve file, amperometric i-t", "qev.tmp", RetrieveHeader(kTechIt), ""},
   };
-  // "Save retrieve data during run" on, every other setting at its default.
-  ResetAllSettings();
-  g_saveRetrieveDuringRun = 1;
-  SimSettings sim;
-  std::string mechanism;
-  float simValue = 1, qcm = 8e6f;
-  const std::string settings = SettingsFileBytes(CfgDocPart{&sim, &mechanism, &simValue, &qcm});
-  ResetAllSettings();
+  const std::string settings = RetrieveOnSettings();
   struct Row {
     const Case* c;
     std::unique_ptr<Sim> instrument;
@@ -202,13 +207,7 @@ namespace {
 TEST(ProgramStarts, ARetrieveHeaderCountIsBoundedByThePointsTheFileHolds) {
   ASSERT_FALSE(build_tree::Sim().empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
   ASSERT_FALSE(build_tree::Program().empty()) << build_tree::Missing("The program qev", "QEV_PROGRAM");
-  ResetAllSettings();
-  g_saveRetrieveDuringRun = 1;
-  SimSettings sim;
-  std::string mechanism;
-  float simValue = 1, qcm = 8e6f;
-  const std::string settings = SettingsFileBytes(CfgDocPart{&sim, &mechanism, &simValue, &qcm});
-  ResetAllSettings();
+  const std::string settings = RetrieveOnSettings();
   struct Row {
     float segments;
     const char* listed;  // the listing's segment line
@@ -267,13 +266,7 @@ TEST(ProgramStarts, ASecondProgramInTheFolderLeavesTheFirstProgramsFilesAlone) {
   ASSERT_FALSE(build_tree::Sim().empty()) << build_tree::Missing("qev-sim", "QEV_SIM");
   ASSERT_FALSE(build_tree::Program().empty()) << build_tree::Missing("The program qev", "QEV_PROGRAM");
   TempHome home;
-  ResetAllSettings();
-  g_saveRetrieveDuringRun = 1;
-  SimSettings sim;
-  std::string mechanism;
-  float simValue = 1, qcm = 8e6f;
-  WriteAll(home.path("qev.cfg"), SettingsFileBytes(CfgDocPart{&sim, &mechanism, &simValue, &qcm}));
-  ResetAllSettings();
+  WriteAll(home.path("qev.cfg"), RetrieveOnSettings());
   const std::string aRun = RetrieveHeader(kTechCv) + std::string(80, '\x01');  // ten points of A's run
   WriteAll(home.path("qev.tmp"), aRun);
   WriteAll(home.path("qev.ini"), std::string("\x20\x00\x20\x00", 4));

@@ -198,6 +198,10 @@ const ValueCase kCases[] = {
     {"impft", "tech:imp\nimpft\nei:0.25\nfl:200\nfh:100000\namp:0.005\n"},
     {"impt", "tech:impt\nei:0.25\nfreq:1000\nst:10\nsi:4\namp:0.005\n", kNothing, nullptr, false, 0, 0.05, true},
     {"impe", "tech:impe\nei:0.1\nef:0.3\nincre:0.05\nfreq:200\namp:0.005\n"},
+    // Galvanostatic impedance (no macro word sets the mode): its bias is the potential it reads at
+    // the open circuit, its ranges switched between the open-circuit switch's 0 and 1.
+    {"imp galvanostatic", "tech:imp\nei:0.25\nfl:300\nfh:1000\namp:0.1\n", kNothing,
+     [](CEcDoc& d) { d.m_params.m_impMode = kImpModeGalvanostatic; }},
 };
 constexpr int kGroups = 4;
 

@@ -16,31 +16,76 @@
 #include "support/temp_home.h"
 #include "support/wait.h"
 
+// A program started by a test. The child gets everything it needs (its arguments, its
+// environment, its files) made before the fork and calls nothing but system calls until the
+// program runs: the test process has threads of its own (a port's reader, the close of a file a
+// save replaced), and a lock one of them held at the fork (the allocator's, the environment's)
+// would stay held in the child for good, which would then wait forever before it ran anything.
+struct ChildProgram {
+  std::vector<std::string> argv;  // argv[0]: the program's path
+  std::vector<std::pair<std::string, std::string>> env;  // set for the child (an empty value unsets)
+  int out = -1;             // the child's standard output, when given
+  int err = -1;             // its standard error, when given
+  long fileLimit = 0;       // > 0: every file it writes stops at that many bytes, as a full disk
+};
+
+inline pid_t StartChild(const ChildProgram& c) {
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const auto& [k, v] : c.env) changed = changed || k == name;
+    if (!changed) envText.push_back(entry);
+  }
+  for (const auto& [k, v] : c.env)
+    if (!v.empty()) envText.push_back(k + "=" + v);
+  std::vector<char*> argv, envp;
+  for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(c.fileLimit);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (c.out >= 0) dup2(c.out, 1);
+    if (c.err >= 0) dup2(c.err, 2);
+    if (c.fileLimit > 0) {  // the program itself must keep the limit's signal from ending it
+      signal(SIGXFSZ, SIG_DFL);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The simulated instrument at speed (with the options args) as a child of the test; its first
+// line, the terminal it serves, in tty (empty when it gave none). Its pid, -1 when it did not start.
+inline pid_t StartSim(const std::string& speed, const std::vector<std::string>& args, std::string& tty, int& out) {
+  tty.clear();
+  out = -1;
+  const std::string simPath = build_tree::Sim();
+  int fds[2];
+  if (simPath.empty() || pipe2(fds, O_CLOEXEC) != 0) return -1;
+  ChildProgram c{{simPath, "--speed", speed}};
+  c.argv.insert(c.argv.end(), args.begin(), args.end());
+  c.out = fds[1];
+  const pid_t pid = StartChild(c);
+  close(fds[1]);
+  char ch;
+  while (read(fds[0], &ch, 1) == 1 && ch != '\n') tty.push_back(ch);
+  out = fds[0];
+  return pid;
+}
+
 // The simulated instrument (with the options args), for as long as the test needs it
 // (programs come and go).
 class Sim {
  public:
-  explicit Sim(const char* speed, const std::vector<std::string>& args = {}) {
-    const std::string simPath = build_tree::Sim();
-    if (simPath.empty()) return;
-    const char* sim = simPath.c_str();
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(sim), const_cast<char*>("--speed"), const_cast<char*>(speed)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(sim, argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') tty_.push_back(c);
-    out_ = out[0];
-  }
+  explicit Sim(const char* speed, const std::vector<std::string>& args = {}) { pid_ = StartSim(speed, args, tty_, out_); }
   ~Sim() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -60,22 +105,12 @@ class Sim {
 // has. Its standard output and error go to log.
 inline pid_t StartProgramWith(const TempHome& home, const std::string& tty, const std::vector<std::string>& args,
                               const std::string& log, bool headless = true) {
-  const std::string programPath = build_tree::Program();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    setenv("QEV_COM1", tty.c_str(), 1);
-    setenv("QEV_HOME", home.dir().c_str(), 1);
-    if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    else unsetenv("QT_QPA_PLATFORM");
-    std::vector<char*> argv{const_cast<char*>(programPath.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(programPath.c_str(), argv.data());
-    _exit(127);
-  }
+  ChildProgram c{{build_tree::Program()}};
+  c.argv.insert(c.argv.end(), args.begin(), args.end());
+  c.env = {{"QEV_COM1", tty}, {"QEV_HOME", home.dir()}, {"QT_QPA_PLATFORM", headless ? "offscreen" : ""}};
+  c.out = c.err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const pid_t pid = StartChild(c);
+  if (c.out >= 0) close(c.out);
   return pid;
 }
 

@@ -294,6 +294,7 @@ class Instrument {
   struct SwitchWord {
     int code;
     int word;
+    bool operator==(const SwitchWord&) const = default;
   };
   std::vector<SwitchWord> SwitchLog() const;
   // Galvanostatic control (command 40 until 41): the applied current follows the
