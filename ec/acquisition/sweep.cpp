@@ -7,7 +7,6 @@
 #include "base/techname.h"
 #include "instrument/runflags.h"
 #include "instrument/wire.h"
-#include "platform/serial.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -276,14 +275,15 @@ SweepPoll::Result SweepPoll::Poll(CRun& r, platform::DrawContext* dc, long long 
     return kStopped;
   }
   if (r.m_runControl.reverseScanRequested) {
-    r.m_port.WriteByte(wire::kReverseByte);
+    // The readings measured before the turn are those read and those waiting at the port as the
+    // byte leaves, counted then: what comes after it may be the first reading of the turned scan
+    // (a count taken late, on a loaded machine, placed the turn a point after the instrument's).
+    // A point begun counts whole, and the first point always precedes a turn.
+    int waiting = 0;
+    r.m_port.WriteByteCounted(wire::kReverseByte, &waiting);
     r.m_runControl.reverseScanRequested = 0;
     r.m_scanReversed = 1;
     r.MarkTmpScanReversed();
-    // Once the byte has left, every reading measured before the turn has come or waits in the
-    // port; a point begun counts whole, and the first point always precedes a turn.
-    CSerialPort::Drain();
-    const long long waiting = std::max(0, platform::ThePort().QueuedBytes());
     const long long first = std::max(1LL, k + (waiting + bytesPerPoint - 1) / bytesPerPoint);
     if (first <= last_.point) {
       // The turn falls before the point whose potential is already set: set again.

@@ -78,9 +78,10 @@ class Silence {
 // The run-control poll of the streaming modes: stop, pause, reverse and the end test; and the
 // potential of each point, turned where the instrument turned. The instrument turns at the reading
 // it receives the reverse byte in: the readings measured before it are those already read and
-// those on their way, which the port holds (its buffer and the driver's queue) once the byte has
-// left. The streamed modes send at most 500 points a second at 19200 baud (3000 at 115200), so
-// the byte's own line time is under half a reading. A point of several readings (an interval of
+// those the port holds (its buffer and the driver's queue) as the byte leaves, counted at that
+// moment and not after, when the turned scan's first reading may have come. The streamed modes
+// send at most 500 points a second at 19200 baud (3000 at 115200), so the byte's own line time is
+// under half a reading. A point of several readings (an interval of
 // several millivolts) that holds the turn counts with the points before it.
 struct SweepPoll {
   enum Result { kGo, kEnd, kStopped };

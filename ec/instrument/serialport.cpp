@@ -123,6 +123,16 @@ std::int32_t CSerialPort::WriteByte(std::uint8_t byte) {
   return 1;
 }
 
+std::int32_t CSerialPort::WriteByteCounted(std::uint8_t byte, int* waiting) {
+  m_byte = byte;
+  m_terminator = 0;
+  if (!platform::ThePort().WriteByteCounted(byte, waiting)) {
+    MarkFailed();
+    return 0;
+  }
+  return 1;
+}
+
 std::int32_t CSerialPort::CheckLink() {
   m_failed = false;
   m_unaskedBytes = 0;

@@ -59,6 +59,9 @@ class CSerialPort {
   // Writes one byte, retrying for up to 110 ms; 0 (and the link marked failed)
   // when it could not be written.
   std::int32_t WriteByte(std::uint8_t byte);
+  // The same, with the bytes that waited to be read as it left in *waiting (see
+  // platform::SerialPort::WriteByteCounted).
+  std::int32_t WriteByteCounted(std::uint8_t byte, int* waiting);
   // A queued byte 0-255, or -1 when none is queued or the read failed. Never waits.
   std::int32_t ReadByteNoWait();
   // The next byte. Waits at most kReplyTimeoutMs: a silent or vanished instrument

@@ -406,6 +406,22 @@ bool SerialPort::ReadExact(std::uint8_t* buf, int n, int timeoutMs, int* got) {
   return have == n;
 }
 
+bool SerialPort::WriteByteCounted(std::uint8_t b, int* waiting) {
+  *waiting = 0;
+  if (fd_ < 0) return false;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    // A read that finds nothing waits for what the terminal still has on its way: read until none
+    // comes, so that the count holds whatever the instrument sent before this moment.
+    while (lostBytes_ == 0 && FillLocked() > 0) {
+    }
+    int held = 0;
+    if (ioctl(fd_, FIONREAD, &held) != 0) held = 0;
+    *waiting = static_cast<int>(count_) + std::max(0, held);
+  }
+  return Write(&b, 1);
+}
+
 bool SerialPort::Write(const std::uint8_t* buf, int n) {
   if (fd_ < 0) return false;
   {

@@ -99,6 +99,10 @@ class SerialPort {
   // Writes every byte, retrying for up to 110 ms; false when they could not all be written.
   bool Write(const std::uint8_t* buf, int n);
   bool WriteByte(std::uint8_t b) { return Write(&b, 1); }
+  // Writes b as WriteByte does, counting first the bytes that wait to be read as it leaves: those
+  // the device holds are taken into the buffer (a terminal's bytes on their way included), so that
+  // *waiting (never negative) holds every byte that came before b, and none that came after.
+  bool WriteByteCounted(std::uint8_t b, int* waiting);
   // Waits until the output has left the port.
   void Drain();
   // How long what was written still takes to leave the port (ms, rounded up): the line time at

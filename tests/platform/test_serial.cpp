@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/serial.h"
@@ -275,4 +277,51 @@ TEST(SerialPort, BytesBeyondTheBufferAreAFailureAfterTheBytesBeforeThem) {
   ASSERT_EQ(write(pty.master, "\x2a", 1), 1);
   EXPECT_TRUE(port.ReadExact(&b, 1, 3000));
   EXPECT_EQ(b, 0x2a);
+}
+
+// A byte written with a count (a scan's reverse byte) counts every byte the instrument sent
+// before it, those still on the terminal's way included, and none it sent after: an instrument
+// that answers the byte at once (the first reading of a turned scan) is not counted, however
+// soon its answer comes or however late the writer's thread runs on a loaded machine. Each
+// round the instrument sends a few bytes just before the write, among bytes left unread.
+TEST(SerialPort, ACountedWriteCountsWhatCameBeforeItAndNothingAfter) {
+  Pty pty;
+  SerialPort port;
+  ASSERT_TRUE(port.Open(pty.slave));
+  ASSERT_TRUE(port.Configure(19200));
+  constexpr unsigned char kMark = 0x12;
+  constexpr int kAnswer = 4;
+  std::atomic<int> answers{0};
+  // The instrument answers each marked byte with kAnswer bytes at once; any other byte ends it.
+  struct Instrument {
+    std::thread thread;
+    SerialPort& port;
+    ~Instrument() {
+      port.WriteByte(0);
+      thread.join();
+    }
+  } instrument{std::thread([&] {
+                 unsigned char b = 0;
+                 const unsigned char reply[kAnswer] = {1, 2, 3, 4};
+                 while (read(pty.master, &b, 1) == 1 && b == kMark && write(pty.master, reply, kAnswer) == kAnswer)
+                   ++answers;
+               }),
+               port};
+  int unread = 0;
+  for (int round = 0; round < 200; ++round) {
+    const int before = 1 + round % 7;
+    const std::vector<unsigned char> bytes = Ramp(before);
+    ASSERT_EQ(write(pty.master, bytes.data(), bytes.size()), before);
+    int waiting = -1;
+    ASSERT_TRUE(port.WriteByteCounted(kMark, &waiting));
+    ASSERT_EQ(waiting, unread + before) << "round " << round;
+    unread += before + kAnswer;
+    ASSERT_TRUE(WaitUntil([&] { return answers == round + 1 && port.QueuedBytes() == unread; })) << "round " << round;
+    // Every other round the program reads what came; otherwise it stays behind.
+    if (round % 2) {
+      std::vector<unsigned char> got(static_cast<std::size_t>(unread));
+      ASSERT_TRUE(port.ReadExact(got.data(), unread, 1000));
+      unread = 0;
+    }
+  }
 }
