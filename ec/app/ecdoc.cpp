@@ -1,9 +1,11 @@
 #include "app/ecdoc.h"
 #include "base/techname.h"
+#include "datafile/datafile.h"
 #include "circuitsim/impsim.h"
 #include "cvsim/cvfit.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -187,6 +189,8 @@ void CEcDoc::AllocateArrays() {
   m_arrayLength = n;
   g_maxPoints = n;
   g_dataLengthFixed = true;
+  // Fresh arrays hold zeros only.
+  for (auto* a : arrays) EndEntries(*a, 0);
   for (auto& z : m_impZero) z.Allocate(108);
 }
 
@@ -283,13 +287,58 @@ CEcDoc* CEcDoc::RunningDocument(bool simulations) {
 CEcDoc::InstrumentCommand::InstrumentCommand(RunControl& c) : m_control(c) { ++m_control.commandActive; }
 CEcDoc::InstrumentCommand::~InstrumentCommand() { --m_control.commandActive; }
 
+CEcDoc::HeldEntries& CEcDoc::HeldOf(const platform::Block<float>& a) {
+  const platform::Block<float>* const arrays[6] = {&m_workX, &m_workY, &m_workY2, &m_dataX, &m_dataY, &m_dataY2};
+  int k = 0;
+  while (k < 5 && arrays[k] != &a) ++k;
+  return m_held[k];
+}
+
+float* CEcDoc::BeginEntries(platform::Block<float>& a, std::size_t count) {
+  count = std::min(count, a.size());
+  const HeldEntries& held = HeldOf(a);
+  // Written by anything but these copies since: all of it may hold values.
+  const std::size_t end = held.generation == a.Generation() ? std::min(held.entries, a.size()) : a.size();
+  // (A long stretch costs the pages of it that were touched.)
+  if (end > count) platform::ZeroFloats(a.data() + count, end - count);
+  return a.data();
+}
+
+void CEcDoc::EndEntries(platform::Block<float>& a, std::size_t count) {
+  a.MarkWritten();
+  HeldOf(a) = {a.Generation(), std::min(count, a.size())};
+}
+
+void CEcDoc::TakeEntries(platform::Block<float>& a, const float* from, std::size_t count) {
+  count = from ? std::min(count, a.size()) : 0;
+  float* to = BeginEntries(a, count);
+  if (count) std::memcpy(to, from, count * sizeof(float));
+  EndEntries(a, count);
+}
+
 namespace {
-void CopyArray(platform::Block<float>& to, const platform::Block<float>& from) {
-  size_t n = to.size() < from.size() ? to.size() : from.size();
-  if (static_cast<size_t>(g_maxPoints) < n) n = static_cast<size_t>(g_maxPoints);
-  if (n) std::memcpy(to.data(), from.data(), n * sizeof(float));
+// The first count entries of from into to (as far as both hold).
+void CopyArray(CEcDoc& d, platform::Block<float>& to, const platform::Block<float>& from, std::size_t count) {
+  d.TakeEntries(to, from.data(), std::min(count, from.size()));
 }
 }  // namespace
+
+CEcDoc::ArrayExtent CEcDoc::ExtentOf(const ExperimentParams& p, std::int32_t points, std::int32_t extra,
+                                     std::int32_t rangeEnd) const {
+  const std::int32_t length = std::max(m_arrayLength, 0);
+  const CDataFile::Extent e = CDataFile::ExtentOf(p, points, extra, static_cast<std::size_t>(length));
+  // The plotted range lies in the data set; where it reaches beyond (a range set by hand), it is kept too.
+  const std::size_t shown = static_cast<std::size_t>(std::clamp(rangeEnd, 0, length));
+  return {std::max(e.x, shown), std::max(e.y, shown), e.z};
+}
+
+CEcDoc::ArrayExtent CEcDoc::WorkExtent() const {
+  return ExtentOf(m_params, m_pointCount, std::max(m_runExtraPointCount, m_extraPointCount), m_lastIndex);
+}
+
+CEcDoc::ArrayExtent CEcDoc::DataExtent() const {
+  return ExtentOf(m_snapshot, m_plotPointCount, m_extraPointCount, m_plotRangeEnd);
+}
 
 void CEcDoc::CopyParamsToData() {
   DataTexts& t = m_dataTexts;
@@ -322,9 +371,10 @@ void CEcDoc::CopyParamsToData() {
   m_plotRangeStart = m_firstIndex;
   m_plotRangeEnd = m_lastIndex;
 
-  CopyArray(m_dataX, m_workX);
-  CopyArray(m_dataY, m_workY);
-  if (m_params.m_thirdArrayStored) CopyArray(m_dataY2, m_workY2);
+  const ArrayExtent e = WorkExtent();
+  CopyArray(*this, m_dataX, m_workX, e.x);
+  CopyArray(*this, m_dataY, m_workY, e.y);
+  if (m_params.m_thirdArrayStored) CopyArray(*this, m_dataY2, m_workY2, e.z);
 }
 
 void CEcDoc::CopyParamsFromData() {
@@ -357,7 +407,8 @@ void CEcDoc::CopyParamsFromData() {
   m_firstIndex = m_plotRangeStart;
   m_lastIndex = m_plotRangeEnd;
 
-  CopyArray(m_workX, m_dataX);
-  CopyArray(m_workY, m_dataY);
-  if (m_snapshot.m_thirdArrayStored) CopyArray(m_workY2, m_dataY2);
+  const ArrayExtent e = DataExtent();
+  CopyArray(*this, m_workX, m_dataX, e.x);
+  CopyArray(*this, m_workY, m_dataY, e.y);
+  if (m_snapshot.m_thirdArrayStored) CopyArray(*this, m_workY2, m_dataY2, e.z);
 }

@@ -82,6 +82,16 @@ class CEcDoc : public platform::Document {
   void ResetData();
   void CopyParamsToData();
   void CopyParamsFromData();
+  // The entries of each array that a data set holds (CDataFile::ExtentOf: its traces as the data
+  // file stores them, its x traces, its extra points; and the range its plot shows): of the
+  // working arrays' (the live record's, m_pointCount) and of the present data's (the snapshot's).
+  // The copies of a data set between arrays take these and no more.
+  struct ArrayExtent {
+    std::size_t x = 0, y = 0, z = 0;
+  };
+  ArrayExtent WorkExtent() const;
+  ArrayExtent DataExtent() const;
+  ArrayExtent ExtentOf(const ExperimentParams& p, std::int32_t points, std::int32_t extra, std::int32_t rangeEnd) const;
 
   // --- settings file ---
   void LoadSettings();
@@ -151,6 +161,9 @@ class CEcDoc : public platform::Document {
   bool LoadFromDataFile(CDataFile& record);
   // Copies a record that has been read into the present-data (snapshot) copies.
   void CopyRecordToSnapshot(CDataFile& record, bool arrays);
+  // The arrays of a data file object read into the present data's, as far as its data set holds
+  // (a sweep's potentials owed by the read are written straight into m_dataX).
+  void CopyRecordArrays(CDataFile& record);
   // Fills a record from the live copies for a save.
   void FillRecordForSave(CDataFile& record);
   bool SaveData();  // true when the data were written
@@ -708,7 +721,23 @@ class CEcDoc : public platform::Document {
 
   // Data arrays: working and present-data copies, g_maxPoints floats each.
   platform::Block<float> m_workX, m_workY, m_workY2, m_dataX, m_dataY, m_dataY2;
+  // A data set's count entries into one of these six arrays, zeros after them as far as the
+  // array held anything else: the copies write the data set's entries and clear what an earlier
+  // data set left beyond them, so that the arrays hold the data set and zeros, as copies of whole
+  // arrays left them, at a cost that follows the points. BeginEntries gives the array to write
+  // its first count entries into (having cleared the rest), EndEntries notes them written.
+  float* BeginEntries(platform::Block<float>& a, std::size_t count);
+  void EndEntries(platform::Block<float>& a, std::size_t count);
+  void TakeEntries(platform::Block<float>& a, const float* from, std::size_t count);
   std::int32_t m_arrayLength = 0;  // points each array holds (g_maxPoints at construction)
+  // What each of the six arrays may hold other than zeros: the entries the last copy into it
+  // wrote, while its generation stays the one noted then (any other write since: all of it).
+  struct HeldEntries {
+    std::uint64_t generation = 0;
+    std::size_t entries = 0;
+  };
+  HeldEntries m_held[6];
+  HeldEntries& HeldOf(const platform::Block<float>& a);
   // The least and greatest values of a plot array over a range, as the plot ranges last took
   // them, with the array's generation then: a repaint of unchanged data does not read them all
   // again. Plot x and y, then the file plot's x and y.

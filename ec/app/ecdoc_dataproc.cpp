@@ -890,9 +890,10 @@ void CEcDoc::OnDataProcFourierSpectrum() {
   if (s.m_ftPartsStored) std::memcpy(m_dataY.data() + L, e.m_y + L, static_cast<size_t>(2 * L) * sizeof(float));
   ClearResults();
   if (m_proc.Override(OverrideOf::Fourier)) {
+    // A spectrum from now on: its parts behind the magnitude are the data set's too.
+    SetHistoryFlag(&ExperimentParams::m_procFourierSpectra);
     CopyParamsFromData();
     SetDataState("FT Unsaved");
-    SetHistoryFlag(&ExperimentParams::m_procFourierSpectra);
     PreparePlotData();
   }
   if (m_plotRangeEnd - m_plotRangeStart < 1) {

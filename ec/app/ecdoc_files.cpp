@@ -77,11 +77,6 @@ void AddToRecentFiles(const std::string& path) {
 
 namespace {
 
-void CopyFloats(platform::Block<float>& to, const float* from, std::size_t count) {
-  const std::size_t n = std::min(to.size(), count);
-  if (n && from) std::memcpy(to.data(), from, n * sizeof(float));
-}
-
 std::string ExtOf4(const std::string& path) {
   if (path.find('.') == std::string::npos || path.size() <= 3) return {};
   return path.substr(path.size() - 4);
@@ -172,15 +167,22 @@ void CEcDoc::CopyRecordToSnapshot(CDataFile& rec, bool arrays) {
   t.yUnit = rec.m_yUnit;
   t.refElectrode = rec.m_refElectrode;
   t.instrumentId = rec.m_instrumentId;
-  if (arrays && rec.HasArrays()) {
-    // A sweep's potentials owed by the read are written straight into the document's array.
-    if (!rec.FillX(m_dataX.data(), std::min(m_dataX.size(), rec.Capacity()))) {
-      rec.BuildX();
-      CopyFloats(m_dataX, rec.m_x, rec.Capacity());
-    }
-    CopyFloats(m_dataY, rec.m_y, rec.Capacity());
-    if (m_snapshot.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+  if (arrays) CopyRecordArrays(rec);
+}
+
+void CEcDoc::CopyRecordArrays(CDataFile& rec) {
+  if (!rec.HasArrays()) return;
+  const CDataFile::Extent e = rec.ExtentInUse();
+  // A sweep's potentials owed by the read are written straight into the document's array.
+  const std::size_t nx = std::min(m_dataX.size(), e.x);
+  if (rec.XPending() && rec.FillX(BeginEntries(m_dataX, nx), nx)) {
+    EndEntries(m_dataX, nx);
+  } else {
+    rec.BuildX();
+    TakeEntries(m_dataX, rec.m_x, e.x);
   }
+  TakeEntries(m_dataY, rec.m_y, e.y);
+  TakeEntries(m_dataY2, rec.m_z, e.z);
 }
 
 void CEcDoc::AdjustImpedanceRange(const float* x, std::int32_t n, float& high, float& low, float& ppd) {
@@ -338,11 +340,7 @@ bool CEcDoc::LoadFromDataFile(CDataFile& rec) {
   // A text file read only in part says once what it left out.
   if (!rec.m_readNotice.empty())
     platform::MessageBox(rec.m_readNotice, "Warning", platform::Buttons::Ok, platform::Icon::Warning);
-  if (rec.HasArrays()) {
-    CopyFloats(m_dataX, rec.m_x, rec.Capacity());
-    CopyFloats(m_dataY, rec.m_y, rec.Capacity());
-    if (m_params.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
-  }
+  CopyRecordArrays(rec);
   m_snapshot.m_peakSetting2 = peak2;
   m_snapshot.paramValue19 = v19;
   m_snapshot.paramValue20 = v20;
@@ -396,12 +394,15 @@ void CEcDoc::FillRecordForSave(CDataFile& rec) {
   rec.m_typeWord = g_cfgMagic;
   rec.m_configuredModel = m_model;
   if (rec.HasArrays()) {
-    const std::size_t n = std::min(rec.Capacity(), m_workX.size());
-    if (n) {
-      std::memcpy(rec.m_x, m_workX.data(), n * sizeof(float));
-      std::memcpy(rec.m_y, m_workY.data(), std::min(n, m_workY.size()) * sizeof(float));
-      if (m_params.m_thirdArrayStored) std::memcpy(rec.m_z, m_workY2.data(), std::min(n, m_workY2.size()) * sizeof(float));
-    }
+    // The data set's entries (the record's arrays are zeros beyond them).
+    const ArrayExtent e = WorkExtent();
+    const auto copy = [&rec](float* to, const platform::Block<float>& from, std::size_t count) {
+      const std::size_t n = std::min({count, rec.Capacity(), from.size()});
+      if (n) std::memcpy(to, from.data(), n * sizeof(float));
+    };
+    copy(rec.m_x, m_workX, e.x);
+    copy(rec.m_y, m_workY, e.y);
+    if (m_params.m_thirdArrayStored) copy(rec.m_z, m_workY2, e.z);
   }
   rec.m_markCount = m_markCount;
   for (int k = 0; k < CDataFile::kMarks; ++k) {
@@ -565,8 +566,8 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
   rec.m_typeWord = g_cfgMagic;
   if (m_xyPlotFiles) {
     if (!rec.ReadXyFile(m_currentFile)) return 0;
-    CopyFloats(m_dataX, rec.m_x, static_cast<std::size_t>(rec.m_pointCount));
-    CopyFloats(m_dataY, rec.m_y, static_cast<std::size_t>(rec.m_pointCount));
+    TakeEntries(m_dataX, rec.m_x, static_cast<std::size_t>(std::max(0, rec.m_pointCount)));
+    TakeEntries(m_dataY, rec.m_y, static_cast<std::size_t>(std::max(0, rec.m_pointCount)));
     m_dataTexts.xTitle = rec.m_xTitle;
     m_dataTexts.xUnit = rec.m_xUnit;
     m_dataTexts.yTitle = rec.m_yTitle;
@@ -651,9 +652,7 @@ bool CEcDoc::ReadOverlayFile(const std::string& path) {
   m_dataTexts.yUnit = rec.m_yUnit;
   m_dataTexts.refElectrode = rec.m_refElectrode;
   m_dataTexts.instrumentId = rec.m_instrumentId;
-  CopyFloats(m_dataX, rec.m_x, rec.Capacity());
-  CopyFloats(m_dataY, rec.m_y, rec.Capacity());
-  if (m_params.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+  CopyRecordArrays(rec);
   m_plotRangeStart = 0;
   m_plotRangeEnd = rec.m_pointCount;
   // The overlay loader of the plot view applies the plot choices and prepares the curve.
@@ -747,10 +746,7 @@ void CEcDoc::OnFilePrintMultipleFiles() {
     // The model of the present data stays; the marks, mechanism and circuit are not touched.
     rec.m_p.m_model = m_snapshot.m_model;
     rec.m_p.m_modelSuffix = m_snapshot.m_modelSuffix;
-    CopyRecordToSnapshot(rec, false);
-    CopyFloats(m_dataX, rec.m_x, rec.Capacity());
-    CopyFloats(m_dataY, rec.m_y, rec.Capacity());
-    if (m_params.m_thirdArrayStored) CopyFloats(m_dataY2, rec.m_z, rec.Capacity());
+    CopyRecordToSnapshot(rec, true);
     m_technique = m_snapshot.m_technique;
     m_graphType = m_graphType2 = m_graphTypeLoaded = m_snapshot.m_segmentDisplay;
     // The plotted record is the file's, but for the noise mode and the electrode area.

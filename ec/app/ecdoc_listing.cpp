@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "app/doccmds.h"
 #include "app/dochooks.h"
@@ -99,10 +100,11 @@ void CEcDoc::ListData(std::int32_t mode) {
   l.m_pointCount = m_pointCount, l.m_extraPointCount = m_extraPointCount;
   l.m_pointCount2 = m_pointCount2, l.m_pointCount3 = m_pointCount3;
   l.m_firstIndex = m_firstIndex, l.m_lastIndex = m_lastIndex;
-  const std::size_t n = static_cast<std::size_t>(m_arrayLength);
-  if (m_workX.data()) std::copy(m_workX.data(), m_workX.data() + n, l.m_x.begin());
-  if (m_workY.data()) std::copy(m_workY.data(), m_workY.data() + n, l.m_y.begin());
-  if (m_workY2.data()) std::copy(m_workY2.data(), m_workY2.data() + n, l.m_z.begin());
+  // The data set's entries of the working arrays, as the listing's data set (the snapshot's
+  // fields) and the working arrays' own hold them.
+  const ArrayExtent work = WorkExtent(), listed = ExtentOf(l.m_p, l.m_pointCount, l.m_extraPointCount, l.m_lastIndex);
+  l.TakeArrays(std::as_const(m_workX).data(), std::max(work.x, listed.x), std::as_const(m_workY).data(),
+               std::max(work.y, listed.y), std::as_const(m_workY2).data(), std::max(work.z, listed.z));
   if (mode == 0) {
     l.ShowDialog();
   } else if (mode == 1) {

@@ -230,15 +230,17 @@ void CDataFile::Settle(float* at, std::size_t count) {
   const float* const a = k == 0 ? m_x : k == 1 ? m_y : m_z;
   count = std::min(count, static_cast<std::size_t>(a + capacity_ - at));
   float* const end = at + count;
+  // Zeroing a long stretch costs what the last owner touched of it, not its length.
+  const auto zero = [](float* from, float* to) { platform::ZeroFloats(from, static_cast<std::size_t>(to - from)); };
   std::sort(written_.begin(), written_.end());
   float* from = at;
   for (const auto& [b, e] : written_) {
     if (e <= from || b >= end) continue;
-    if (b > from) std::memset(from, 0, static_cast<std::size_t>(b - from) * sizeof(float));
+    if (b > from) zero(from, const_cast<float*>(b));
     from = at + std::max(from - at, e - at);
     if (from >= end) break;
   }
-  if (from < end) std::memset(from, 0, static_cast<std::size_t>(end - from) * sizeof(float));
+  if (from < end) zero(from, end);
   written_.emplace_back(at, end);
 }
 

@@ -153,6 +153,19 @@ class CDataFile {
   bool HasArrays() const { return m_x != nullptr; }
   std::size_t Capacity() const { return capacity_; }
 
+  // The entries of each array (x, y, the third) that a data set with these fields and counts
+  // holds: every trace of its point records as the data file stores them (written as `version`),
+  // the x traces worked out from its parameters, the extra points behind its first curve, a
+  // Fourier spectrum's parts behind its magnitude (when it keeps them); each at most `capacity`.
+  // A copy of a data set from one set of arrays to another takes these entries and no more: its
+  // work and the memory it touches follow the points, not the length the arrays are allocated at.
+  struct Extent {
+    std::size_t x = 0, y = 0, z = 0;
+  };
+  static Extent ExtentOf(const ExperimentParams& p, std::int32_t pointCount, std::int32_t extraPointCount,
+                         std::size_t capacity, int version = kVersion);
+  Extent ExtentInUse() const { return ExtentOf(m_p, m_pointCount, m_extraPointCount, capacity_, m_version); }
+
   // ---- Whole-file operations (1 = done, 0 = failed; the reason has been shown) ----
   int SerializeBinary();
   // Opens m_filePath and reads it; reportOpen = false keeps a failed open quiet.
@@ -304,6 +317,8 @@ class CDataFile {
   bool SkipString(std::uint32_t maxLen);
   int Serialize();
   bool CheckCapacity(bool recordsToo);
+  template <class Visit>
+  static void Traces(const ExperimentParams& p, int version, int stepCount, Visit&& visit);
   void BuildSlots(std::vector<Slot>& slots);
   void TransferPoints();
   void TransferExtraPoints();

@@ -8,6 +8,7 @@
 #include "base/techmodes.h"
 #include "base/techname.h"
 #include "datafile/datafile.h"
+#include "dataproc/proclayout.h"
 
 namespace {
 // A step or start value of a file as the decimal number it was entered as (the file holds
@@ -127,75 +128,19 @@ void CDataFile::BuildX() {
   xPending_ = false;
 }
 
-bool CDataFile::CheckCapacity(bool recordsToo) {
-  const ExperimentParams& p = m_p;
-  if (m_pointCount < 0) return false;
-  const std::uint64_t n = static_cast<std::uint64_t>(m_pointCount);
-  const std::uint64_t m = m_extraPointCount > 0 ? static_cast<std::uint64_t>(m_extraPointCount) : 0;
-  m_stepCount = StepCount(p);
-  // Records of the file (x, y and third array traces).
-  std::vector<Slot> slots;
-  slots.reserve(16);
-  int xt = 0, yt = 0, zt = 0;
-  if (n > 0 && recordsToo) {
-    // Count traces on a dry run of the slot builder with a point count of one.
-    std::int32_t keep = m_pointCount;
-    const std::int32_t keepSecond = m_p.m_secondChannel;
-    float* const x0 = m_x;
-    float* const y0 = m_y;
-    float* const z0 = m_z;
-    m_x = m_y = m_z = nullptr;
-    m_pointCount = 1;
-    BuildSlots(slots);
-    m_pointCount = keep;
-    m_p.m_secondChannel = keepSecond;
-    m_x = x0;
-    m_y = y0;
-    m_z = z0;
-    // Slots now hold offsets from a null base: base = k for trace k of x, y or z.
-    // They are told apart by the order the builder uses: see TraceOf below.
-    for (const Slot& s : slots) {
-      if (s.step == 0) continue;
-      const auto k = reinterpret_cast<std::uintptr_t>(s.base) / sizeof(float);
-      const int kind = static_cast<int>(k >> 16), trace = static_cast<int>(k & 0xFFFF);
-      if (kind == 0) xt = std::max(xt, trace + 1);
-      if (kind == 1) yt = std::max(yt, trace + 1);
-      if (kind == 2) zt = std::max(zt, trace + 1);
-    }
-  }
-  if (!p.m_procFourierSpectra) xt = std::max(xt, RebuildTraces(p, m_stepCount));
-  // A spectrum's imaginary and real parts follow its magnitude.
-  if (p.m_procFourierSpectra && p.m_ftPartsStored) yt = std::max(yt, 3);
-  std::uint64_t needX = xt * n, needY = yt * n, needZ = zt * n;
-  const int t = p.m_technique;
-  if (m_version >= 25 && !p.m_procFourierSpectra && m > 0) {
-    if (recordsToo && ((t == kTechCp && p.m_extraDataOn) || t == kTechSisecm || t == kTechIchrg))
-      needY = std::max(needY, n + m);
-    if (t == kTechCp || t == kTechSisecm || t == kTechIchrg) needX = std::max(needX, n + m);
-  }
-  const std::uint64_t cap = capacity_;
-  return needX <= cap && needY <= cap && needZ <= cap;
-}
-
-void CDataFile::BuildSlots(std::vector<Slot>& slots) {
-  ExperimentParams& p = m_p;
-  slots.clear();
-  const std::size_t n = static_cast<std::size_t>(m_pointCount);
-  // With null bases (the capacity check) the slots carry kind and trace instead of addresses.
-  const bool probe = m_x == nullptr;
-  auto at = [&](float* base, int kind, int k) -> float* {
-    if (probe) return reinterpret_cast<float*>((static_cast<std::uintptr_t>(kind) << 16 | k) * sizeof(float));
-    return base + static_cast<std::size_t>(k) * n;
-  };
-  auto X = [&](int k) { slots.push_back({at(m_x, 0, k), 1}); };
-  auto Y = [&](int k) { slots.push_back({at(m_y, 1, k), 1}); };
-  auto Z = [&]() { slots.push_back({at(m_z, 2, 0), 1}); };
-  auto V = [&]() { slots.push_back({&scratch_, 0}); };
+// The traces of the point records in file order: visit(kind, k) for trace k of x (kind 0), y (1)
+// or z (2), and for the value of a record that no array holds (kind 3). The slots of the records
+// (BuildSlots) and the arrays' extent in use (ExtentOf) both follow from it.
+template <class Visit>
+void CDataFile::Traces(const ExperimentParams& p, int v, int stepCount, Visit&& visit) {
+  auto X = [&](int k) { visit(0, k); };
+  auto Y = [&](int k) { visit(1, k); };
+  auto Z = [&]() { visit(2, 0); };
+  auto V = [&]() { visit(3, 0); };
   const bool xs = p.m_procXMath || p.m_procPointRemoving;
   const bool tr2 = p.m_secondChannel || p.m_auxRecord || p.m_qcmOn;
   const bool e1 = p.m_e1On != 0;
   const bool third = p.m_thirdArrayStored != 0;
-  const int v = m_version;
 
   if (p.m_procFourierSpectra) {
     X(0);
@@ -261,8 +206,8 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
       if (p.m_extendedTraces) { Y(2); Y(3); }
       break;
     case kTechPac:
+      // A fit's records hold two traces and no second channel (BuildSlots clears the flag).
       if (p.m_sourceFit) {
-        p.m_secondChannel = 0;
         X(0); X(1); Y(0); Y(1);
       } else {
         X(0); Y(0);
@@ -271,7 +216,6 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
       break;
     case kTechPsc:
       if (p.m_sourceFit) {
-        p.m_secondChannel = 0;
         X(0); X(1); Y(0); Y(1);
       } else {
         const bool two = p.m_secondChannel || ProbeScanStoresSecondTrace(p.m_secmMode);
@@ -286,14 +230,12 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
       if (v < 16) Y(1);
       if (third) Z();
       break;
-    case kTechSstep: {
-      const int s = m_stepCount;
-      if (s >= 1 && s <= 3) {
-        if (xs) for (int k = 0; k < s; ++k) X(k);
-        for (int k = 0; k < s; ++k) Y(k);
+    case kTechSstep:
+      if (stepCount >= 1 && stepCount <= 3) {
+        if (xs) for (int k = 0; k < stepCount; ++k) X(k);
+        for (int k = 0; k < stepCount; ++k) Y(k);
       }
       break;
-    }
     case kTechEcn:
       if (p.m_ecnMode == 0 || p.m_ecnMode == 1) {
         if (xs) X(0);
@@ -323,11 +265,95 @@ void CDataFile::BuildSlots(std::vector<Slot>& slots) {
         if (tr2) Y(1);
         if (third) {
           Z();
-          if (p.m_technique == kTechCp) slots.push_back({at(m_z, 2, 1), 1});
+          if (p.m_technique == kTechCp) visit(2, 1);
         }
       }
       break;
   }
+}
+
+CDataFile::Extent CDataFile::ExtentOf(const ExperimentParams& p, std::int32_t pointCount, std::int32_t extraPointCount,
+                                      std::size_t capacity, int version) {
+  if (pointCount <= 0 && extraPointCount <= 0) return {};
+  const std::uint64_t n = static_cast<std::uint64_t>(std::max(pointCount, 0));
+  const std::uint64_t m = static_cast<std::uint64_t>(std::max(extraPointCount, 0));
+  std::uint64_t traces[3] = {};
+  Traces(p, version, StepCount(p), [&](int kind, int k) {
+    if (kind < 3) traces[kind] = std::max<std::uint64_t>(traces[kind], static_cast<std::uint64_t>(k) + 1);
+  });
+  // The x values rebuilt from the parameters, and the first curve at least (a data set's own).
+  if (!p.m_procFourierSpectra) traces[0] = std::max<std::uint64_t>(traces[0], RebuildTraces(p, StepCount(p)));
+  traces[0] = std::max<std::uint64_t>(traces[0], 1), traces[1] = std::max<std::uint64_t>(traces[1], 1);
+  // A spectrum's imaginary and real parts behind its magnitude (listed and plotted with it).
+  if (p.m_procFourierSpectra && p.m_ftPartsStored) traces[1] = std::max<std::uint64_t>(traces[1], 3);
+  // The curves the data processing commands work on (curves of n points, and the segments of
+  // sweep-step functions with their second channel).
+  const std::int32_t t = p.m_technique;
+  if (!p.m_procFourierSpectra && n > 0) {
+    std::uint64_t curves = static_cast<std::uint64_t>(std::max(InterpolationBlocks(t), RemovalBlocks(t)));
+    curves = std::max<std::uint64_t>(curves, static_cast<std::uint64_t>(CombinedPoints(t, pointCount)) / n);
+    BlockLayout layout;
+    layout.technique = t, layout.pointCount = pointCount, layout.secondChannel = p.m_secondChannel != 0;
+    std::copy(std::begin(p.segmentRows), std::end(p.segmentRows), layout.segmentEnds);
+    std::uint64_t end = 0;
+    for (const CalculusOp op : {CalculusOp::Derivative, CalculusOp::Integral, CalculusOp::Semi})
+      for (const CalculusBlock& b : CalculusBlocks(op, layout))
+        end = std::max<std::uint64_t>(end, static_cast<std::uint64_t>(std::max(b.range.end, 0)));
+    curves = std::max(curves, (end + n - 1) / n);
+    traces[0] = std::max(traces[0], curves), traces[1] = std::max(traces[1], curves);
+  }
+  std::uint64_t x = traces[0] * n, y = traces[1] * n, z = traces[2] * n;
+  // The extra points behind the first curve (the hold currents, the probe's curve).
+  if (m > 0 && !p.m_procFourierSpectra && (t == kTechCp || t == kTechSisecm || t == kTechIchrg)) {
+    x = std::max(x, n + m);
+    y = std::max(y, n + m);
+  }
+  // FT A.C. voltammetry's harmonics are worked out over its total data points.
+  if (t == kTechFtacv && p.m_tolerance > 0)
+    y = std::max<std::uint64_t>(y, static_cast<std::uint64_t>(std::min<double>(p.m_tolerance, 4294967295.0)));
+  const std::uint64_t cap = capacity;
+  return {static_cast<std::size_t>(std::min(x, cap)), static_cast<std::size_t>(std::min(y, cap)),
+          static_cast<std::size_t>(std::min(z, cap))};
+}
+
+bool CDataFile::CheckCapacity(bool recordsToo) {
+  const ExperimentParams& p = m_p;
+  if (m_pointCount < 0) return false;
+  const std::uint64_t n = static_cast<std::uint64_t>(m_pointCount);
+  const std::uint64_t m = m_extraPointCount > 0 ? static_cast<std::uint64_t>(m_extraPointCount) : 0;
+  m_stepCount = StepCount(p);
+  // Records of the file (x, y and third array traces).
+  std::uint64_t traces[3] = {};
+  if (n > 0 && recordsToo)
+    Traces(p, m_version, m_stepCount, [&](int kind, int k) {
+      if (kind < 3) traces[kind] = std::max<std::uint64_t>(traces[kind], static_cast<std::uint64_t>(k) + 1);
+    });
+  if (!p.m_procFourierSpectra) traces[0] = std::max<std::uint64_t>(traces[0], RebuildTraces(p, m_stepCount));
+  // A spectrum's imaginary and real parts follow its magnitude.
+  if (p.m_procFourierSpectra && p.m_ftPartsStored) traces[1] = std::max<std::uint64_t>(traces[1], 3);
+  std::uint64_t needX = traces[0] * n, needY = traces[1] * n, needZ = traces[2] * n;
+  const int t = p.m_technique;
+  if (m_version >= 25 && !p.m_procFourierSpectra && m > 0) {
+    if (recordsToo && ((t == kTechCp && p.m_extraDataOn) || t == kTechSisecm || t == kTechIchrg))
+      needY = std::max(needY, n + m);
+    if (t == kTechCp || t == kTechSisecm || t == kTechIchrg) needX = std::max(needX, n + m);
+  }
+  const std::uint64_t cap = capacity_;
+  return needX <= cap && needY <= cap && needZ <= cap;
+}
+
+void CDataFile::BuildSlots(std::vector<Slot>& slots) {
+  ExperimentParams& p = m_p;
+  slots.clear();
+  const std::size_t n = static_cast<std::size_t>(m_pointCount);
+  // Probe and surface patterned fits are stored without their second channel.
+  if ((p.m_technique == kTechPac || p.m_technique == kTechPsc) && p.m_sourceFit && !p.m_procFourierSpectra)
+    p.m_secondChannel = 0;
+  float* const arrays[3] = {m_x, m_y, m_z};
+  Traces(p, m_version, m_stepCount, [&](int kind, int k) {
+    if (kind == 3) slots.push_back({&scratch_, 0});
+    else slots.push_back({arrays[kind] + static_cast<std::size_t>(k) * n, 1});
+  });
 }
 
 void CDataFile::TransferPoints() {

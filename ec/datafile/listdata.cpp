@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iterator>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "base/techmodes.h"
 #include "base/techname.h"
@@ -70,54 +68,6 @@ void Print(char* buf, std::size_t n, const char* fmt, double v) {
   buf[len] = 0;
 }
 
-// The x and y arrays of the last listing, kept for the next listing of a record of the same
-// size: the copy overwrites them whole, and fresh memory would cost a page fault per page.
-// One user-interface thread lists.
-struct KeptArrays {
-  CListData::Array x, y;
-};
-KeptArrays& Kept() {
-  static KeptArrays kept;
-  return kept;
-}
-
-// The length of [p, p + bytes) up to the end of its last page this process has used (in
-// memory or swapped out); the pages after it were never written and read as zeros. That holds
-// for private anonymous memory only, which is what a data file object's arrays are (mapped
-// blocks or calloc). Reading a never-used page costs a fault and a page of zeros on this kind
-// of machine, so the scan for a record's last nonzero value starts below them. Gives bytes
-// when the page table cannot be read.
-std::size_t UsedExtent(const void* p, std::size_t bytes) {
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (bytes == 0 || pageSize <= 0) return bytes;
-  const std::uintptr_t page = static_cast<std::uintptr_t>(pageSize);
-  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(p), end = begin + bytes;
-  const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  constexpr std::uint64_t kPresent = std::uint64_t{1} << 63, kSwapped = std::uint64_t{1} << 62;
-  std::size_t result = 0;  // no page used: all zeros
-  std::uint64_t entries[512];
-  // Backwards in pieces of 512 pages, down to the first page used.
-  for (std::uintptr_t hi = (end + page - 1) / page, lo0 = begin / page; hi > lo0;) {
-    const std::uintptr_t lo = hi - lo0 > 512 ? hi - 512 : lo0;
-    const std::size_t want = (hi - lo) * sizeof(std::uint64_t);
-    if (pread(fd, entries, want, static_cast<off_t>(lo * sizeof(std::uint64_t))) != static_cast<ssize_t>(want)) {
-      result = bytes;
-      break;
-    }
-    std::uintptr_t k = hi - lo;
-    while (k > 0 && (entries[k - 1] & (kPresent | kSwapped)) == 0) --k;
-    if (k > 0) {
-      const std::uintptr_t usedEnd = (lo + k) * page;
-      result = usedEnd >= end ? bytes : static_cast<std::size_t>(usedEnd - begin);
-      break;
-    }
-    hi = lo;
-  }
-  close(fd);
-  return result;
-}
-
 }  // namespace
 
 const char* ModelSuffixLetter(std::int32_t index) {
@@ -141,15 +91,19 @@ CListData::CListData(std::size_t capacity) : capacity_(capacity) {
 
 CListData::~CListData() {
   if (file_) std::fclose(file_);
-  KeepArrays();
 }
 
-void CListData::KeepArrays() {
-  if (capacity_ == 0 || m_x.size() != capacity_ || m_y.size() != capacity_) return;
-  Kept().x = std::move(m_x);
-  Kept().y = std::move(m_y);
-  Array().swap(m_x);
-  Array().swap(m_y);
+void CListData::TakeArrays(const float* x, std::size_t nx, const float* y, std::size_t ny, const float* z,
+                           std::size_t nz) {
+  if (!HasArrays()) return;
+  // The arrays are zeros as made: only the data set's entries are written.
+  const auto take = [](Array& to, const float* from, std::size_t n) {
+    n = std::min(n, to.size());
+    if (from && n) std::memcpy(to.data(), from, n * sizeof(float));
+  };
+  take(m_x, x, nx);
+  take(m_y, y, ny);
+  take(m_z, z, nz);
 }
 
 void CListData::FillFromRecord(const CDataFile& rec) {
@@ -163,25 +117,9 @@ void CListData::FillFromRecord(const CDataFile& rec) {
   m_pointCount3 = rec.m_pointCount3;
   m_firstIndex = rec.m_firstIndex;
   m_lastIndex = rec.m_lastIndex;
-  if (!HasArrays() || !rec.m_x) return;
-  const std::size_t n = std::min(capacity_, rec.Capacity());
-  KeptArrays& kept = Kept();
-  if (n == capacity_ && kept.x.size() == capacity_ && kept.y.size() == capacity_) {
-    m_x.swap(kept.x), m_y.swap(kept.y);
-    Array().swap(kept.x), Array().swap(kept.y);
-    arraysZero_ = false;
-  }
-  // Arrays still as made (all zeros) take the record's values up to its last nonzero one: the
-  // zeros after it are there already, and fresh memory is not touched for them.
-  auto used = [&](const float* a) {
-    if (!arraysZero_) return n;
-    std::size_t k = std::min(n, UsedExtent(a, n * sizeof(float)) / sizeof(float));
-    while (k > 0 && a[k - 1] == 0.0f && !std::signbit(a[k - 1])) --k;
-    return k;
-  };
-  std::memcpy(m_x.data(), rec.m_x, used(rec.m_x) * sizeof(float));
-  std::memcpy(m_y.data(), rec.m_y, used(rec.m_y) * sizeof(float));
-  arraysZero_ = false;
+  if (!rec.HasArrays()) return;
+  const CDataFile::Extent e = rec.ExtentInUse();
+  TakeArrays(rec.m_x, e.x, rec.m_y, e.y, rec.m_z, e.z);
 }
 
 // ---------------------------------------------------------------- numbers
@@ -304,7 +242,9 @@ bool CListData::SaveToFile() {
   WriteSections();
   Flush();
   file_ = nullptr;
-  KeepArrays();
+  // The copied x and y go as the file is written.
+  Array().swap(m_x);
+  Array().swap(m_y);
   bool ok = !writeFailed_;
   if (ok && !out.Commit()) {
     writeErrno_ = out.Error();

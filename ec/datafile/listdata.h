@@ -30,6 +30,9 @@ class CListData {
 
   // Takes the data set of a record (flags, modes, counts, parameters, texts and arrays).
   void FillFromRecord(const CDataFile& rec);
+  // The arrays' first nx, ny, nz entries from x, y, z (a data set's entries: the rest of the
+  // listing's arrays stays zeros, as made).
+  void TakeArrays(const float* x, std::size_t nx, const float* y, std::size_t ny, const float* z, std::size_t nz);
 
   // Writes the sections to m_outputPath; false when the file cannot be created
   // (the message has been shown) or a write failed.
@@ -117,12 +120,9 @@ class CListData {
   // Appends a text that may hold characters outside the ANSI code page (file mode: only when it survives).
   void AppendUserText(const std::string& utf8, bool fileNeedsAnsi);
   void Flush();
-  // Gives the x and y arrays to the next listing (they are left empty).
-  void KeepArrays();
   bool FileMode() const { return m_toDialog == 0; }
 
   std::size_t capacity_ = 0;
-  bool arraysZero_ = true;  // m_x and m_y as made: zeros throughout
   std::FILE* file_ = nullptr;
   platform::WriteBehind behind_;  // the file sent to the disk as it grows
   long long fileLength_ = 0;      // bytes handed to the file so far

@@ -7,10 +7,10 @@
 
 namespace platform {
 
-bool ZeroMapped(void* p, size_t bytes) {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t pages = MappedBytes(bytes) / page;
-  char* const base = static_cast<char*>(p);
+namespace {
+// The whole pages of [p, p + bytes) (p on a page): written with zeros where this process holds
+// them, given back to the system (zero at their next touch) where it does not.
+bool ZeroPages(char* base, size_t pages, size_t page) {
   // Which pages are in memory, a stretch at a time (a touched page may also have gone to swap:
   // given back, it reads as zero all the same).
   constexpr size_t kStretch = 4096;
@@ -31,6 +31,36 @@ bool ZeroMapped(void* p, size_t bytes) {
     }
   }
   return true;
+}
+
+size_t PageSize() {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+}  // namespace
+
+bool ZeroMapped(void* p, size_t bytes) {
+  const size_t page = PageSize();
+  return ZeroPages(static_cast<char*>(p), MappedBytes(bytes) / page, page);
+}
+
+void ZeroMappedRange(void* p, size_t bytes) {
+  const size_t page = PageSize();
+  char* const begin = static_cast<char*>(p);
+  char* const end = begin + bytes;
+  char* const first = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page);
+  char* const last = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(end) / page * page);
+  if (first >= last) {
+    std::memset(begin, 0, bytes);
+    return;
+  }
+  std::memset(begin, 0, static_cast<size_t>(first - begin));
+  // The whole pages go back to the system, touched or not: zeros at their next touch. (A stretch
+  // that held an earlier data set is seldom written again soon; a block's pages kept for its
+  // next owner are zeroed by ZeroMapped.)
+  if (madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED) != 0)
+    std::memset(first, 0, static_cast<size_t>(last - first));
+  std::memset(last, 0, static_cast<size_t>(end - last));
 }
 
 }  // namespace platform

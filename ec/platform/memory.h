@@ -49,6 +49,17 @@ inline void Unmap(void* p, size_t bytes) { munmap(p, MappedBytes(bytes)); }
 // to the system, which hands out zero pages at their first touch. So zeroing a block costs what
 // its last owner touched, not its size. false when the system refused (nothing is then known).
 bool ZeroMapped(void* p, size_t bytes);
+// Zeroes [p, p + bytes) of private anonymous memory (a block from MapZeroed, or the heap's): its
+// whole pages are given back to the system (zero at their next touch), so a long stretch costs a
+// call, not a pass over its length.
+void ZeroMappedRange(void* p, size_t bytes);
+// Below this many bytes a stretch is simply written with zeros.
+constexpr size_t kZeroPagesFrom = size_t{1} << 16;
+// count floats at p zeroed so (short stretches written with zeros).
+inline void ZeroFloats(float* p, size_t count) {
+  if (count * sizeof(float) >= kZeroPagesFrom) ZeroMappedRange(p, count * sizeof(float));
+  else std::memset(static_cast<void*>(p), 0, count * sizeof(float));
+}
 
 // An allocator for vectors of plain numbers whose memory comes zeroed from the system (large
 // pages for large vectors) and whose new elements are not written again: a vector of millions

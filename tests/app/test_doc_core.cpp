@@ -253,6 +253,7 @@ TEST_F(Document, SnapshotsKeepTheConfiguredModelAndThirdArray) {
   doc.m_workY2[5] = 3.0f;
   doc.m_dataY2[5] = 7.0f;
   doc.m_workX[10] = 1.5f;
+  doc.m_pointCount = 11;  // a data set that holds the point
   doc.m_params.m_thirdArrayStored = 0;
   doc.CopyParamsToData();
   EXPECT_FLOAT_EQ(doc.m_dataX[10], 1.5f);

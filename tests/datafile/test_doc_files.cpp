@@ -1,6 +1,7 @@
 // The document's data file commands: open, save, Save As, the close question,
 // the multiple selection, and refused files that leave the present data alone.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -777,6 +778,138 @@ TEST_F(DocFilesTest, SaveAsStartsInTheFolderOfTheFileOpened) {
   doc.OnFileSaveAs();
   ASSERT_FALSE(host_->fileDialogs.empty());
   EXPECT_EQ(host_->fileDialogs.back().initialDir, (dir_ / "runs").string());
+}
+
+namespace {
+// The process's resident memory (MB).
+double ResidentMb() {
+  std::ifstream f("/proc/self/statm");
+  long long size = 0, resident = 0;
+  f >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// What the system holds in memory of the document's six arrays (MB): the pages touched.
+double ArraysResidentMb(const CEcDoc& d) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::size_t bytes = 0;
+  for (const platform::Block<float>* a : {&d.m_workX, &d.m_workY, &d.m_workY2, &d.m_dataX, &d.m_dataY, &d.m_dataY2}) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(a->data()) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(a->data() + a->size()) + page - 1) / page * page;
+    std::vector<unsigned char> in((end - begin) / page);
+    if (::mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) return 1e9;
+    for (unsigned char v : in) bytes += (v & 1) ? page : 0;
+  }
+  return static_cast<double>(bytes) / (1 << 20);
+}
+
+// A data set's layout in the arrays: how many curves of n points each array holds, and the
+// extra points behind the first curve.
+struct Layout {
+  const char* name;
+  std::int32_t technique;
+  std::function<void(ExperimentParams&)> flags;
+  int xs, ys, zs;  // curves of x, y and the third array
+  std::int32_t extra = 0;
+  bool throughFile = true;  // the data file holds every region (a spectrum's parts: not yet)
+};
+}  // namespace
+
+// At the largest data length an empty document holds next to nothing of its six arrays in
+// memory, and a data set of every layout goes through save, open and listing whole: every curve
+// behind the first, the extra points, the third array come back as saved, and the listing of the
+// opened data equals one that takes the whole arrays (it reads nothing the copies left out); the
+// memory touched follows the points. (Runs in a process of its own: the first document of a
+// process fixes the data length.)
+TEST_F(DocFilesTest, ALongDataLengthCopiesWhatTheDataSetHolds) {
+  ResetAllSettings();
+  g_dataLengthIndex = 6;
+  const double before = ResidentMb();
+  TestDoc doc;
+  if (doc.m_arrayLength != kLargestDataLength) GTEST_SKIP() << "the data length was fixed by an earlier document";
+  EXPECT_LT(ResidentMb() - before, 24.0) << "an empty document at 16,777,216 points";
+  EXPECT_LT(ArraysResidentMb(doc), 1.0);
+  g_warnOverwrite = 0;
+  g_textMemo = g_textParameters = g_textResults = 0;
+  g_textNumericData = 1;
+  constexpr std::int32_t n = 4099, m = 37;
+  const std::vector<Layout> layouts = {
+      {"cv, potentials from the parameters", kTechCv, [](ExperimentParams&) {}, 1, 1, 0},
+      {"cv with the auxiliary voltage", kTechCv, [](ExperimentParams& p) { p.m_auxRecord = 1; }, 2, 2, 0},
+      {"swv", kTechSwv, [](ExperimentParams&) {}, 4, 3, 0},
+      {"swv, two channels, x stored", kTechSwv, [](ExperimentParams& p) { p.m_secondChannel = 1, p.m_procXMath = 1; }, 6, 6, 0},
+      {"acv with the third array", kTechAcv, [](ExperimentParams& p) { p.m_thirdArrayStored = 1; }, 4, 3, 1},
+      {"dpa, both traces", kTechDpa, [](ExperimentParams& p) { p.m_dpaSecondTrace = 1; }, 2, 2, 0},
+      {"ddpa, four traces", kTechDdpa, [](ExperimentParams& p) { p.m_extendedTraces = 1; }, 4, 4, 0},
+      {"impedance and its fit", kTechImp, [](ExperimentParams& p) { p.m_sourceFit = 1; }, 4, 4, 0},
+      {"cp, holds behind and the third array", kTechCp,
+       [](ExperimentParams& p) { p.m_extraDataOn = 1, p.m_thirdArrayStored = 1; }, 1, 1, 2, m},
+      {"special steps, three", kTechSstep,
+       [](ExperimentParams& p) { p.m_stepRate[1] = p.m_stepRate[3] = p.m_stepRate[5] = 1; }, 3, 3, 0},
+      {"i-t with two channels, x stored", kTechIt, [](ExperimentParams& p) { p.m_secondChannel = 1, p.m_procXMath = 1; }, 2, 2, 0},
+      {"a Fourier spectrum", kTechIt, [](ExperimentParams& p) { p.m_procFourierSpectra = 1; }, 1, 3, 0, 0, false},
+  };
+  const std::size_t cap = static_cast<std::size_t>(doc.m_arrayLength);
+  auto value = [](int array, std::size_t k) { return static_cast<float>(array + 1) * 1e-7f * static_cast<float>(k % 997 + 1); };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    ExperimentParams& p = doc.m_params;
+    p = ExperimentParams{};
+    p.m_technique = l.technique, p.m_e1On = 1, p.m_sourceExperiment = 1;
+    p.m_initE = 0.1f, p.m_highE = 0.1f, p.m_lowE = -0.1f, p.m_si = 0.001f, p.m_incrE = 0.004f, p.m_finalE = 0.5f;
+    l.flags(p);
+    doc.m_pointCount = n, doc.m_firstIndex = 0, doc.m_lastIndex = n;
+    doc.m_runExtraPointCount = doc.m_extraPointCount = l.extra;
+    doc.m_runExtraInterval = 0.5f;
+    const std::size_t behind = l.extra ? static_cast<std::size_t>(n + l.extra) : 0;
+    const std::size_t ends[3] = {std::max(static_cast<std::size_t>(l.xs) * n, behind),
+                                 std::max(static_cast<std::size_t>(l.ys) * n, behind), static_cast<std::size_t>(l.zs) * n};
+    platform::Block<float>* work[3] = {&doc.m_workX, &doc.m_workY, &doc.m_workY2};
+    for (int a = 0; a < 3; ++a)
+      for (std::size_t k = 0; k < ends[a]; ++k) (*work[a])[k] = value(a, k);
+    doc.CopyParamsToData();
+    if (l.throughFile) {
+      doc.m_saveMode = 2;
+      doc.m_savePath = Path("layout.bin");
+      ASSERT_TRUE(doc.SaveData());
+      // What the open must replace: other values throughout the regions.
+      for (int a = 0; a < 3; ++a)
+        for (std::size_t k = 0; k < ends[a]; ++k) (*work[a])[k] = -1.0f, doc.m_dataY[k] = -1.0f;
+      ASSERT_TRUE(doc.OnOpenDocument(Path("layout.bin"))) << host_->LastBoxText();
+      CDataFile plain(cap);
+      plain.m_typeWord = g_cfgMagic;
+      plain.m_filePath = Path("layout.bin");
+      ASSERT_EQ(plain.ReadBinaryFile(), 1);
+      const float* read[3] = {plain.m_x, plain.m_y, plain.m_z};
+      for (int a = 0; a < 3; ++a) {
+        std::size_t wrong = 0;
+        for (std::size_t k = 0; k < ends[a]; ++k) wrong += (*work[a])[k] != read[a][k];
+        EXPECT_EQ(wrong, 0u) << "array " << a;
+      }
+      // The curves the file stores are what was saved (the potentials that follow from the
+      // parameters are rebuilt).
+      for (int a = 1; a < 3; ++a) {
+        std::size_t wrong = 0;
+        for (std::size_t k = 0; k < ends[a]; ++k) wrong += read[a][k] != value(a, k);
+        EXPECT_EQ(wrong, 0u) << "array " << a;
+      }
+    }
+    // Whatever lies beyond the data set in the working arrays is not the listing's.
+    for (int a = 0; a < 3; ++a)
+      for (std::size_t k = ends[a]; k < 8 * static_cast<std::size_t>(n) && k < cap; ++k) (*work[a])[k] = 12345.0f;
+    doc.m_textPath = Path("listed.txt");
+    doc.ListData(1);
+    // The same listing of x and y far past every curve (a plotted range to 8 n takes them).
+    const std::int32_t last = doc.m_lastIndex;
+    doc.m_lastIndex = 8 * n;
+    doc.m_textPath = Path("whole.txt");
+    doc.ListData(1);
+    doc.m_lastIndex = last;
+    EXPECT_EQ(Slurp(Path("listed.txt")), Slurp(Path("whole.txt")));
+  }
+  // Each open, save and listing touched the data sets' points of the document's six arrays of
+  // 64 MiB, not their length.
+  EXPECT_LT(ArraysResidentMb(doc), 16.0);
 }
 
 namespace {

@@ -439,22 +439,32 @@ TEST(ListingSave, AFailedWriteKeepsTheEarlierFileAndSaysWhy) {
                                      "\nThe listing has not been saved; an earlier file of that name is unchanged.");
 }
 
-// A listing's fresh arrays take a record's values up to its last nonzero one, found below the
-// record's never-used pages: values far past the points (and a negative zero) still come over.
-TEST(ListingCopy, FreshArraysTakeEveryValueOfALongRecord) {
+// A listing takes a record's data set: every entry of its curves (the second current behind the
+// first, the third array) comes over, and its arrays stay zeros past them, whatever the record
+// holds there (values no data set of that layout owns).
+TEST(ListingCopy, ArraysTakeTheRecordsDataSet) {
   constexpr std::size_t kLong = 1500000;  // mapped blocks, many pages never used
-  const std::vector<std::vector<std::size_t>> cases = {
-      {}, {0}, {kLong - 1}, {10, 700000}, {4095, 4096, 1048576}, {kLong / 2, kLong - 1}};
-  for (std::size_t c = 0; c < cases.size(); ++c) {
-    const std::size_t cap = kLong + c;  // a size of its own: no arrays kept from the case before
-    CDataFile rec(cap);
-    rec.m_pointCount = 1;
-    for (std::size_t at : cases[c]) rec.m_x[at] = 1.5f + static_cast<float>(at), rec.m_y[at] = -0.0f;
-    CListData l(cap);
-    ASSERT_TRUE(l.HasArrays());
-    l.FillFromRecord(rec);
-    EXPECT_EQ(std::memcmp(l.m_x.data(), rec.m_x, cap * sizeof(float)), 0) << "case " << c;
-    EXPECT_EQ(std::memcmp(l.m_y.data(), rec.m_y, cap * sizeof(float)), 0) << "case " << c;
+  constexpr std::int32_t n = 1000;
+  CDataFile rec(kLong);
+  rec.m_p.m_technique = kTechIt;
+  rec.m_p.m_secondChannel = 1, rec.m_p.m_thirdArrayStored = 1;
+  rec.m_pointCount = n;
+  for (std::size_t k = 0; k < 4 * n; ++k) rec.m_x[k] = 1.5f + k, rec.m_y[k] = -2.5f - k, rec.m_z[k] = 3.5f + k;
+  rec.m_y[700000] = 1.0f;
+  CListData l(kLong);
+  ASSERT_TRUE(l.HasArrays());
+  l.FillFromRecord(rec);
+  const CDataFile::Extent e = rec.ExtentInUse();
+  EXPECT_EQ(e.x, 2u * n);
+  EXPECT_EQ(e.y, 2u * n);
+  EXPECT_EQ(e.z, 1u * n);
+  const struct {
+    const float *listed, *recorded;
+    std::size_t held;
+  } arrays[] = {{l.m_x.data(), rec.m_x, e.x}, {l.m_y.data(), rec.m_y, e.y}, {l.m_z.data(), rec.m_z, e.z}};
+  for (const auto& a : arrays) {
+    EXPECT_EQ(std::memcmp(a.listed, a.recorded, a.held * sizeof(float)), 0);
+    EXPECT_EQ(std::count(a.listed + a.held, a.listed + kLong, 0.0f), static_cast<std::ptrdiff_t>(kLong - a.held));
   }
 }
 
