@@ -19,6 +19,14 @@ std::int32_t GetI32(const std::string& b, size_t off) {
   for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b[off + i])) << (8 * i);
   return static_cast<std::int32_t>(v);
 }
+
+// The document's own part of the settings file, at the values a new document has.
+struct DefaultDocPart {
+  SimSettings sim;
+  std::string mech;
+  float simValue = 1, qcm = 8e6f;
+  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+};
 }  // namespace
 
 using SettingsFile = DocFolder;
@@ -72,9 +80,7 @@ TEST_F(SettingsFile, FirstStartWritesDefaultsThatReadBack) {
 TEST_F(SettingsFile, DefaultsStandAsTheyWere) {
   TheSettings().comPort = 5;
   TheSettings() = Settings{};
-  SimSettings sim;
-  std::string mech;
-  float simValue = 1.0f, qcm = 8e6f;
+  const DefaultDocPart doc;
   const struct {
     std::int32_t version;
     size_t size;
@@ -82,7 +88,7 @@ TEST_F(SettingsFile, DefaultsStandAsTheyWere) {
   } kLayouts[] = {{40, 1798u, 0x07072f1464982359u}, {41, 1822u, 0xea49cc889a8de278u}};
   for (const auto& l : kLayouts) {
     SCOPED_TRACE(l.version);
-    const std::string bytes = SettingsFileBytes(CfgDocPart{&sim, &mech, &simValue, &qcm}, l.version);
+    const std::string bytes = SettingsFileBytes(doc.part, l.version);
     ASSERT_EQ(bytes.size(), l.size);
     std::uint64_t hash = 0xcbf29ce484222325u;
     for (unsigned char b : bytes) hash = (hash ^ b) * 0x100000001b3u;
@@ -93,10 +99,8 @@ TEST_F(SettingsFile, DefaultsStandAsTheyWere) {
 }
 
 TEST_F(SettingsFile, OlderTruncatedLayoutStillReads) {
-  SimSettings sim;
-  std::string mech;
-  float simValue = 1, qcm = 8e6f;
-  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  DefaultDocPart doc;
+  CfgDocPart& part = doc.part;
   std::string v39 = SettingsFileBytes(part, 39);
   EXPECT_EQ(v39.size(), 1599u);
   PutI32(v39, 704, 2);  // g_fastComSpeed 2 reads as 0
@@ -122,10 +126,8 @@ TEST_F(SettingsFile, OlderTruncatedLayoutStillReads) {
 // Version 41 is version 40 with three bytes after each font record's face name: italic, underline,
 // strike-out (the records stand from the last font to the first).
 TEST_F(SettingsFile, FontStylesFollowEachFontRecord) {
-  SimSettings sim;
-  std::string mech;
-  float simValue = 1, qcm = 8e6f;
-  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  DefaultDocPart doc;
+  CfgDocPart& part = doc.part;
   g_graphFonts[kFontAxis].font.strikeOut = 1;
   g_graphFonts[kFontAxisTitle].font.italic = 1;
   g_graphFonts[kFontNumerical].font.underline = 1;
@@ -144,10 +146,8 @@ TEST_F(SettingsFile, FontStylesFollowEachFontRecord) {
 }
 
 TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
-  SimSettings sim;
-  std::string mech;
-  float simValue = 1, qcm = 8e6f;
-  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  DefaultDocPart doc;
+  CfgDocPart& part = doc.part;
   g_comPort = 3;
   std::string good = SettingsFileBytes(part);
   std::string other = good;
@@ -183,10 +183,8 @@ TEST_F(SettingsFile, OtherVersionChangesNothingAndDamagedFileGivesDefaults) {
 // own (the stored macro text with it) and writes the defaults in its place. A second such file
 // finds the first kept one's name taken.
 TEST_F(SettingsFile, AFileOfAnotherVersionOrDamagedIsKeptAsideAndSaidSo) {
-  SimSettings sim;
-  std::string mech;
-  float simValue = 1, qcm = 8e6f;
-  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  DefaultDocPart doc;
+  CfgDocPart& part = doc.part;
   g_macroText = std::string(72, 'm');
   const std::string good = SettingsFileBytes(part);
   ResetAllSettings();
@@ -222,10 +220,8 @@ TEST_F(SettingsFile, AFileOfAnotherVersionOrDamagedIsKeptAsideAndSaidSo) {
 // (the link stays); a link to a file that is no settings file is moved aside as the damaged file
 // is, and the file it names is left as it was.
 TEST_F(SettingsFile, AppendedBytesAreDamageAndALinkIsFollowedOnlyToASettingsFile) {
-  SimSettings sim;
-  std::string mech;
-  float simValue = 1, qcm = 8e6f;
-  CfgDocPart part{&sim, &mech, &simValue, &qcm};
+  DefaultDocPart doc;
+  CfgDocPart& part = doc.part;
   g_textSigFigures = 7;
   const std::string good = SettingsFileBytes(part);
   ResetAllSettings();

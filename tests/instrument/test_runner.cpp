@@ -185,6 +185,14 @@ TEST(RunOutcome, TheFirstReasonAndTheEarliestCutStand) {
   }
 }
 
+// A run's retrieve file begun, ten values written and closed.
+void WriteTenValues(CRun& run) {
+  run.WriteTmpHeader();
+  const float v = 1.5f;
+  for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
+  run.CloseTmpFile();
+}
+
 // A retrieve file that cannot be created or written does not stop the run, and shows no box while
 // the run goes on (before, one came at the run's first value): the run says it once, with its
 // message at the end.
@@ -202,10 +210,7 @@ TEST(RetrieveFile, AFileThatCannotBeWrittenIsReportedOnceAtTheEnd) {
     CRun::s_retrievePath = [&] { return std::string(c.path); };
     RunControl control;
     CRun run(control);
-    run.WriteTmpHeader();
-    const float v = 1.5f;
-    for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
-    run.CloseTmpFile();
+    WriteTenValues(run);
     run.CloseTmpFile();
     EXPECT_TRUE(host->boxes.empty()) << host->LastBoxText();
     EXPECT_EQ(run.TakeTmpErrorText(), std::string("The retrieve file could not be written (") + c.why + "):\n" +
@@ -251,10 +256,7 @@ TEST(RetrieveFile, ALinkUnderItsNameIsLeftPointingAtAnUntouchedFile) {
     std::filesystem::create_symlink(dir + "/" + target, path);
     RunControl control;
     CRun run(control);
-    run.WriteTmpHeader();
-    const float v = 1.5f;
-    for (int k = 0; k < 10; ++k) run.WriteTmpValue(&v);
-    run.CloseTmpFile();
+    WriteTenValues(run);
     EXPECT_EQ(run.TakeTmpErrorText(), "The retrieve file could not be written (it is a link to " + dir + "/" + target +
                                           ", and no file is written through a link):\n" + path +
                                           "\nFile > Retrieve will not have the data of this run.");
